@@ -1,0 +1,158 @@
+#include "LFO.h"
+
+#include "TempoRateTable.h"
+#include "Truncate.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Constants are single precision; expressions are evaluated in double.
+const float kPi = 3.1415927f;
+const float kQuarter = 0.25f;
+const float kHalf = 0.5f;
+const float kStep256 = 1.0f / 256.0f;
+const float kStep512 = 1.0f / 512.0f;
+const float kRampTop = 511.0f;
+const float kCycle = 512.0f;
+const float kShapeScale = 7.99f;
+const float kRowScale = 23.1f;
+const float kRandScale = 4.656612873077393e-10f; // 2^-31
+
+const char *const kShapeNames[] = {
+    "sine", "triangle", "square", "sawtooth",
+    "reverse sawtooth", "thorn", "random", "random interpolating",
+};
+
+float newRandomLevel()
+{
+    return static_cast<float>(static_cast<double>(std::rand()) * kRandScale);
+}
+
+// rises by 1/256 per point to exactly 1 at 256, then falls by the same step
+double triangleAt(int i)
+{
+    return i < 256 ? i * static_cast<double>(kStep256)
+                   : 1.0 - (i - 256) * static_cast<double>(kStep256);
+}
+
+} // namespace
+
+LFO::LFO()
+    : sineWave(new float[tableSize]), triangleWave(new float[tableSize]),
+      squareWave(new float[tableSize]), sawtoothWave(new float[tableSize]),
+      reverseSawtoothWave(new float[tableSize]), thornWave(new float[tableSize]),
+      rateParam(0), depthParam(0), shapeParam(0), phase(0), phaseStep(1),
+      activeWave(nullptr), randomValue(0), prevRandomValue(0)
+{
+    fillLFOtables();
+    activeWave = sineWave;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    phase = 0;
+    phaseStep = 1;
+    prevRandomValue = newRandomLevel();
+    randomValue = newRandomLevel();
+}
+
+LFO::~LFO()
+{
+    delete[] sineWave;
+    delete[] triangleWave;
+    delete[] squareWave;
+    delete[] sawtoothWave;
+    delete[] reverseSawtoothWave;
+    delete[] thornWave;
+}
+
+void LFO::fillLFOtables()
+{
+    for (int i = 0; i < tableSize; ++i) {
+        const float x = static_cast<float>((i * static_cast<double>(kStep512) - kQuarter) * 2.0 * kPi);
+        sineWave[i] = static_cast<float>((static_cast<double>(std::sin(x)) + 1.0) * kHalf);
+    }
+    for (int i = 0; i < tableSize; ++i) triangleWave[i] = static_cast<float>(triangleAt(i));
+    for (int i = 0; i < tableSize; ++i) squareWave[i] = i < 256 ? 1.0f : 0.0f;
+    for (int i = 0; i < tableSize; ++i) sawtoothWave[i] = static_cast<float>(i / static_cast<double>(kRampTop));
+    for (int i = 0; i < tableSize; ++i)
+        reverseSawtoothWave[i] = static_cast<float>((static_cast<double>(kRampTop) - i) / kRampTop);
+    for (int i = 0; i < tableSize; ++i)
+        thornWave[i] = std::pow(static_cast<float>(triangleAt(i)), 2.0f);
+}
+
+void LFO::reset()
+{
+    phase = 0;
+    phaseStep = 1;
+    prevRandomValue = newRandomLevel();
+    randomValue = newRandomLevel();
+}
+
+int32_t LFO::shapeNumber() const
+{
+    return truncToInt(static_cast<double>(shapeParam) * kShapeScale);
+}
+
+void LFO::pickTheLFOwaveform()
+{
+    float *const tables[] = {sineWave, triangleWave, squareWave, sawtoothWave, reverseSawtoothWave, thornWave};
+    const int32_t n = shapeNumber();
+    activeWave = (n >= shapeSine && n <= shapeThorn) ? tables[n] : sineWave;
+}
+
+// A phase outside 0..512 can only come from an infinite or NaN step; it is
+// brought back to the start of the cycle so that the LFO keeps running once
+// the settings are sane again.
+void LFO::wrapPhase()
+{
+    if (phase >= kCycle) phase = std::fmod(phase, kCycle);
+    if (!(phase >= 0.0f && phase < kCycle)) phase = 0.0f;
+}
+
+void LFO::advancePhase(int32_t samples)
+{
+    phase = static_cast<float>(phase + static_cast<double>(phaseStep) * samples);
+    if (phase >= kCycle) {
+        phase = std::fmod(phase, kCycle);
+        prevRandomValue = randomValue;
+        randomValue = newRandomLevel();
+    }
+    wrapPhase();
+}
+
+float LFO::getCurrentValue() const
+{
+    const int32_t n = shapeNumber();
+    if (n == shapeRandomInterpolating) {
+        const double a = phase * static_cast<double>(kStep512);
+        return static_cast<float>(randomValue * a + (1.0 - a) * prevRandomValue);
+    }
+    if (n == shapeRandom) return randomValue;
+    const int32_t index = truncToInt(phase);
+    return activeWave[(index >= 0 && index < tableSize) ? index : 0];
+}
+
+void LFO::updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample)
+{
+    float r = rateParam;
+    if (r < 0.0f) r = 0.0f;
+    if (r > 1.0f) r = 1.0f;
+    const int32_t row = truncToInt(static_cast<double>(r) * kRowScale); // NaN gives row 0
+    phaseStep = static_cast<float>(static_cast<double>(beatsPerSecond) * table.rates[row] * pointsPerSample);
+}
+
+void LFO::getShapeName(char *buffer) const
+{
+    const int32_t n = shapeNumber();
+    if (n >= shapeSine && n <= shapeRandomInterpolating) std::strcpy(buffer, kShapeNames[n]);
+}
+
+void LFO::syncToTheBeat(int32_t position)
+{
+    const float cycle = static_cast<float>(kCycle / static_cast<double>(phaseStep));
+    const float r = std::fmod(static_cast<float>(position), cycle);
+    phase = static_cast<float>((static_cast<double>(cycle) - r) * phaseStep);
+    wrapPhase();
+}

@@ -1,0 +1,55 @@
+#ifndef RITORNEL_LFO_H
+#define RITORNEL_LFO_H
+
+#include <cstdint>
+
+class TempoRateTable;
+
+// Tempo-synced low-frequency oscillator with a unipolar output (0 to 1).
+// It does no work per sample: its owner advances it by the samples that have
+// passed, reads it once and re-times it, all at slice boundaries.
+// One cycle is 512 table points, whatever the shape.
+class LFO {
+public:
+    static const int tableSize = 512;
+    enum Shape {
+        shapeSine, shapeTriangle, shapeSquare, shapeSawtooth,
+        shapeReverseSawtooth, shapeThorn, shapeRandom, shapeRandomInterpolating
+    };
+
+    float *sineWave;
+    float *triangleWave;
+    float *squareWave;
+    float *sawtoothWave;
+    float *reverseSawtoothWave;
+    float *thornWave;
+    float rateParam;   // table row / 23
+    float depthParam;  // modulation depth, read by the owner
+    float shapeParam;  // shape number / 7
+    float phase;       // in table points, 0 <= phase < 512
+    float phaseStep;   // table points per sample
+    float *activeWave; // one of the six tables above
+    float randomValue;
+    float prevRandomValue;
+
+    LFO();
+    ~LFO();
+
+    void fillLFOtables();
+    void reset();
+    void pickTheLFOwaveform();
+    void advancePhase(int32_t samples);
+    float getCurrentValue() const;
+    void updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample);
+    void getShapeName(char *buffer) const;
+    void syncToTheBeat(int32_t position);
+
+    int32_t shapeNumber() const;
+
+private:
+    LFO(const LFO &);
+    LFO &operator=(const LFO &);
+    void wrapPhase();
+};
+
+#endif
