@@ -1,0 +1,33 @@
+#ifndef RITORNEL_RAMPTRACE_H
+#define RITORNEL_RAMPTRACE_H
+
+// Reads the structure of the effect off its output for a ramp input (input
+// sample n holds n + 1): outside crossfades every output sample names the
+// recorded position it replays, so slices, takes and crossfades show.
+#include <vector>
+
+namespace pdtest {
+
+struct Slice {
+    int start;      // output sample where the slice begins
+    int length;     // samples until the next slice begins
+    int crossfade;  // blended samples at its start
+    int take;       // input sample where its take begins
+    bool live() const { return take == start; }  // first slice: plays the input
+};
+
+// Every slice that begins and ends inside the recording.
+std::vector<Slice> slicesOf(const std::vector<float> &output);
+
+struct Take {
+    int start;
+    int length;
+    std::vector<Slice> slices;
+};
+
+// Every take that begins and ends inside the recording.
+std::vector<Take> takesOf(const std::vector<Slice> &slices);
+
+} // namespace pdtest
+
+#endif

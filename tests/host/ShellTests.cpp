@@ -1,0 +1,260 @@
+// The object as Pd sees it: creation, console lines, inlets, the nine
+// handlers and the messages of the left inlet.
+#include "LFO.h"
+#include "PdHarness.h"
+#include "PdInternals.h"
+#include "Rig.h"
+#include "TempoRateTable.h"
+
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pdtest;
+
+namespace {
+
+const char *const kFirstLine = "_ ____ritornel~ --_ - __ _____";
+const char *const kSecondLine = "_ ____ ____ _";
+
+// the stored value of every field that construction fixes
+void expectFactoryState(const ritornel &fx)
+{
+    EXPECT_EQ(fx.divisorParam, 0.337577492f);
+    EXPECT_EQ(fx.bufferParam, 0.716874003f);
+    EXPECT_EQ(fx.crossfadeParam, 0.06f);
+    EXPECT_EQ(fx.mixParam, 1.0f);
+    EXPECT_EQ(fx.tempoParam, 0.148936167f);
+    EXPECT_EQ(fx.takeLength, 1);
+    EXPECT_EQ(fx.audioBuffer, nullptr);
+    EXPECT_EQ(fx.writeIndex, 1);
+    EXPECT_EQ(fx.sliceLength, 1);
+    EXPECT_EQ(fx.prevSliceLength, 0);
+    EXPECT_EQ(fx.readIndex, 1);
+    EXPECT_EQ(fx.effectiveDivisor, 0.0f);
+    EXPECT_EQ(fx.lfoPointsPerSample, 0.0f);
+    EXPECT_EQ(fx.beatsPerSecond, 2.0f);
+    ASSERT_NE(fx.rateTable, nullptr);
+    EXPECT_EQ(fx.rateTable->rates[23], 3000.0f);
+    EXPECT_EQ(fx.maxBufferLength, 252000);
+    EXPECT_EQ(fx.sampleRate, std::trunc(sys_getsr()));
+    EXPECT_EQ(fx.crossfadeLength, 0);
+    EXPECT_EQ(fx.crossfadeRemaining, 0);
+    EXPECT_EQ(fx.fadeOldGain, 0.0f);
+    EXPECT_EQ(fx.fadeNewGain, 0.0f);
+    EXPECT_EQ(fx.fadeRotCos, 0.0f);
+    EXPECT_EQ(fx.fadeRotSin, 0.0f);
+    ASSERT_NE(fx.divisorLFO, nullptr);
+    ASSERT_NE(fx.bufferLFO, nullptr);
+    ASSERT_NE(fx.divisorLFO, fx.bufferLFO);
+    EXPECT_EQ(fx.divisorLFO->rateParam, 0.286956519f);
+    EXPECT_EQ(fx.divisorLFO->depthParam, 0.333f);
+    EXPECT_EQ(fx.divisorLFO->shapeParam, 0.0f);
+    EXPECT_EQ(fx.bufferLFO->rateParam, 0.0f);
+    EXPECT_EQ(fx.bufferLFO->depthParam, 0.06f);
+    EXPECT_EQ(fx.bufferLFO->shapeParam, 0.428571433f);
+    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
+        EXPECT_EQ(lfo->phase, 0.0f);
+        EXPECT_EQ(lfo->phaseStep, 1.0f);
+        EXPECT_EQ(lfo->activeWave, lfo->sineWave);
+    }
+}
+
+} // namespace
+
+TEST(Creation, AnyArgumentsGiveTheFactoryObjectWithItsInletsAndOutlet)
+{
+    for (const char *arguments : {"", "12 foo", "1 2 3 4 5 6 7 8 9 10 11", "bar", "-1e+30 x 0"}) {
+        SCOPED_TRACE(arguments);
+        Patch patch(std::string("#X obj 10 10 ritornel~ ") + arguments + ";\n");
+        t_object *box = patch.object(0);
+        ASSERT_NE(box, nullptr);
+        expectFactoryState(*effectOf(box));
+        ASSERT_EQ(obj_ninlets(box), 10);
+        EXPECT_TRUE(obj_issignalinlet(box, 0));
+        for (int k = 1; k <= 9; ++k) EXPECT_FALSE(obj_issignalinlet(box, k)) << "inlet " << k;
+        ASSERT_EQ(obj_noutlets(box), 1);
+        EXPECT_TRUE(obj_issignaloutlet(box, 0));
+    }
+}
+
+TEST(Creation, PostsExactlyTwoLinesPerBox)
+{
+    ConsoleCapture console;
+    Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~ 12 foo;\n");
+    const std::vector<std::string> expected = {kFirstLine, kSecondLine, kFirstLine, kSecondLine};
+    EXPECT_EQ(console.lines(), expected);
+}
+
+TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n");
+    ritornel *a = patch.effect(0);
+    ritornel *b = patch.effect(1);
+    EXPECT_NE(a->rateTable, b->rateTable);
+    EXPECT_NE(a->divisorLFO->sineWave, b->divisorLFO->sineWave);
+    EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
+}
+
+TEST(Creation, TakesTheHostSampleRateTruncated)
+{
+    Rig rig(64);
+    EXPECT_EQ(rig.fx().sampleRate, std::trunc(sys_getsr()));
+    EXPECT_EQ(rig.fx().maxBufferLength, 252000);  // until the first block
+}
+
+TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
+{
+    Patch patch("#X obj 10 10 f;\n#X obj 10 40 ritornel~;\n");
+    EXPECT_NE(obj_connect(patch.object(0), 0, patch.object(1), 9), nullptr);
+    EXPECT_EQ(obj_connect(patch.object(0), 0, patch.object(1), 10), nullptr);
+}
+
+namespace {
+
+float nan() { return std::numeric_limits<float>::quiet_NaN(); }
+float inf() { return std::numeric_limits<float>::infinity(); }
+
+// What each inlet stores: the handler rules with single-precision constants
+// and double-precision arithmetic.
+float divisorRule(float f) { return f > 1.92f ? float(std::sqrt((double(f) - 1.92f) / 220.08f)) : 0.0f; }
+float bufferRule(float f) { return f > 1.0f ? float(1.0 - std::sqrt((double(f) - 1.0f) / 998.0f)) : 1.0f; }
+float positiveRule(float f) { return f > 0.0f ? f : 0.0f; }
+float rateRule(float f) { return float(double(f) / 23.0f); }
+float shapeRule(float f) { return f > 0.0f ? float(double(f) / 7.0f) : 0.0f; }
+
+struct Inlet {
+    int number;
+    float (*rule)(float);
+    float (*stored)(const ritornel &);
+};
+
+const Inlet kInlets[] = {
+    {1, divisorRule, [](const ritornel &r) { return r.divisorParam; }},
+    {2, bufferRule, [](const ritornel &r) { return r.bufferParam; }},
+    {3, positiveRule, [](const ritornel &r) { return r.tempoParam; }},
+    {4, rateRule, [](const ritornel &r) { return r.divisorLFO->rateParam; }},
+    {5, positiveRule, [](const ritornel &r) { return r.divisorLFO->depthParam; }},
+    {6, shapeRule, [](const ritornel &r) { return r.divisorLFO->shapeParam; }},
+    {7, rateRule, [](const ritornel &r) { return r.bufferLFO->rateParam; }},
+    {8, positiveRule, [](const ritornel &r) { return r.bufferLFO->depthParam; }},
+    {9, shapeRule, [](const ritornel &r) { return r.bufferLFO->shapeParam; }},
+};
+
+const float kProbeValues[] = {-1e30f, -23.0f, -3.0f, -1.0f, -0.0f, 0.0f, 0.5f, 1.0f, 1.92f, 1.9200001f,
+                              2.0f, 3.0f, 6.6f, 7.0f, 23.0f, 27.0f, 46.0f, 81.0f, 222.0f, 500.0f,
+                              999.0f, 2000.0f, 1e30f};
+
+void expectSame(float expected, float actual)
+{
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(actual));
+    else
+        EXPECT_EQ(expected, actual);
+}
+
+} // namespace
+
+// Every float goes through the real inlet, as a patch sends it.
+TEST(Handlers, EachInletStoresItsRuleForEveryValue)
+{
+    Rig rig(64);
+    for (const Inlet &inlet : kInlets) {
+        for (float f : kProbeValues) {
+            SCOPED_TRACE(testing::Message() << "inlet " << inlet.number << " value " << f);
+            rig.set(inlet.number, f);
+            expectSame(inlet.rule(f), inlet.stored(rig.fx()));
+        }
+    }
+}
+
+TEST(Handlers, NotANumberStoresTheFallbackExceptForTheRates)
+{
+    Rig rig(64);
+    for (const Inlet &inlet : kInlets) {
+        SCOPED_TRACE(testing::Message() << "inlet " << inlet.number);
+        rig.set(inlet.number, nan());
+        const float stored = inlet.stored(rig.fx());
+        if (inlet.rule == rateRule)
+            EXPECT_TRUE(std::isnan(stored));
+        else
+            EXPECT_EQ(stored, inlet.number == 2 ? 1.0f : 0.0f);
+    }
+}
+
+TEST(Handlers, KnownValuesInUserUnits)
+{
+    Rig rig(64);
+    struct Case {
+        int inlet;
+        float sent;
+        float expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {1, 1.92f, 0.0f, 0.0f},   {1, -5.0f, 0.0f, 0.0f},  {1, 222.0f, 1.0f, 0.0f},
+        {1, 500.0f, 1.504f, 1e-3f}, {1, 27.0f, 0.337577492f, 0.0f},
+        {2, 1.0f, 1.0f, 0.0f},    {2, 999.0f, 0.0f, 0.0f}, {2, 2000.0f, -0.415f, 1e-3f},
+        {2, 81.0f, 0.716874003f, 0.0f}, {2, 250.5f, 0.5f, 0.0f},
+        {3, 0.0f, 0.0f, 0.0f},    {3, -2.0f, 0.0f, 0.0f},  {3, 0.5f, 0.5f, 0.0f}, {3, 2.0f, 2.0f, 0.0f},
+        {4, 23.0f, 1.0f, 0.0f},   {4, -23.0f, -1.0f, 0.0f}, {4, 46.0f, 2.0f, 0.0f},
+        {4, 6.6f, 0.286956519f, 0.0f},
+        {5, -1.0f, 0.0f, 0.0f},   {5, 3.0f, 3.0f, 0.0f},
+        {9, 7.0f, 1.0f, 0.0f},    {9, 0.5f, 0.0714f, 1e-4f}, {9, -3.0f, 0.0f, 0.0f},
+        {9, 3.0f, 0.428571433f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "inlet " << c.inlet << " value " << c.sent);
+        rig.set(c.inlet, c.sent);
+        const float stored = kInlets[c.inlet - 1].stored(rig.fx());
+        if (c.tolerance == 0.0f)
+            EXPECT_EQ(stored, c.expected);
+        else
+            EXPECT_NEAR(stored, c.expected, c.tolerance);
+    }
+}
+
+TEST(Handlers, InfinityHasNoUpperBound)
+{
+    Rig rig(64);
+    for (const Inlet &inlet : kInlets) {
+        SCOPED_TRACE(testing::Message() << "inlet " << inlet.number);
+        rig.set(inlet.number, inf());
+        expectSame(inlet.rule(inf()), inlet.stored(rig.fx()));
+    }
+}
+
+TEST(Messages, FtSelectorsAtTheLeftInletReachTheSameHandlers)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ritornel &fx = *patch.effect(0);
+    for (const Inlet &inlet : kInlets) {
+        SCOPED_TRACE(testing::Message() << "ft" << inlet.number);
+        const std::string selector = "ft" + std::to_string(inlet.number);
+        sendTo(patch.object(0), selector.c_str(), {floatAtom(5.5f)});
+        EXPECT_EQ(inlet.stored(fx), inlet.rule(5.5f));
+    }
+}
+
+TEST(Messages, HelpAndLoadbangPostNothingAndChangeNothing)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ConsoleCapture console;
+    sendTo(patch.object(0), "help", {});
+    sendTo(patch.object(0), "loadbang", {});
+    sendTo(patch.object(0), "loadbang", {floatAtom(0)});
+    EXPECT_TRUE(console.lines().empty()) << console.lines().front();
+    expectFactoryState(*patch.effect(0));
+}
+
+TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ConsoleCapture console;
+    sendTo(patch.object(0), "foo", {floatAtom(1), symbolAtom("bar")});
+    const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
+    EXPECT_EQ(console.lines(), expected);
+    expectFactoryState(*patch.effect(0));
+}
