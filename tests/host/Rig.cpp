@@ -64,9 +64,11 @@ void Rig::setBlockSize(int size) const
     sendTo(objectIn(rigCanvas_, blockBox), "set", {floatAtom(static_cast<float>(size))});
 }
 
+void Rig::record() const { sendBang(name("rec").c_str()); }
+
 void Rig::start() const
 {
-    sendBang(name("rec").c_str());
+    record();
     dspOn();
 }
 

@@ -34,6 +34,7 @@ public:
     void setBlockSize(int size) const;       // takes effect at the next "dsp"
 
     void start() const;                      // recording armed, DSP on
+    void record() const;                     // records again from the next block
     void advance(int samples) const { runSamples(samples); }
     std::vector<float> output() const;       // what was recorded so far (rest 0)
     std::vector<float> run() const;          // start, the whole recording, DSP off

@@ -1,0 +1,60 @@
+#ifndef MODULATION_TEST_SUPPORT_H
+#define MODULATION_TEST_SUPPORT_H
+
+#include "LFO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// Bit-exact float comparison: == would let 0.0 match -0.0.
+inline testing::AssertionResult sameFloat(float expected, float actual)
+{
+    uint32_t e, a;
+    std::memcpy(&e, &expected, sizeof e);
+    std::memcpy(&a, &actual, sizeof a);
+    if (e == a) return testing::AssertionSuccess();
+    char text[96];
+    std::snprintf(text, sizeof text, "expected %.9g (0x%08x), got %.9g (0x%08x)",
+                  expected, static_cast<unsigned>(e), actual, static_cast<unsigned>(a));
+    return testing::AssertionFailure() << text;
+}
+
+// The numbers the C library generator gives after srand(seed).
+inline std::vector<int> drawsAfterSeed(unsigned seed, int count)
+{
+    std::srand(seed);
+    std::vector<int> draws;
+    for (int i = 0; i < count; ++i) draws.push_back(std::rand());
+    return draws;
+}
+
+// A random level is a draw times 2^-31, rounded to float when stored.
+inline float levelOf(int draw)
+{
+    return static_cast<float>(std::ldexp(static_cast<double>(draw), -31));
+}
+
+// The table each table shape (0 to 5) reads.
+typedef float *LFO::*WaveTable;
+const WaveTable kTableOfShape[] = {
+    &LFO::sineWave, &LFO::triangleWave, &LFO::squareWave,
+    &LFO::sawtoothWave, &LFO::reverseSawtoothWave, &LFO::thornWave,
+};
+const int kTableShapeCount = 6;
+
+inline float shapeParamFor(int shape) { return static_cast<float>(shape) / 7.0f; }
+
+inline bool tableHolds(const float *table, float value)
+{
+    for (int i = 0; i < LFO::tableSize; ++i)
+        if (std::memcmp(&table[i], &value, sizeof value) == 0) return true;
+    return false;
+}
+
+#endif
