@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the demo and the tests need, if any
 # is missing. Runs apt as root, or through sudo.
 set -euo pipefail
-packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core libgtest-dev valgrind sox)
+packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core libgtest-dev valgrind sox
+          python3 python3-numpy python3-matplotlib python3-pil)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

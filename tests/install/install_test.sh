@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# What a user gets from "cmake --install" and from the deken package: one
+# ritornel~/ folder that Pd finds by itself, with no -path.
+# usage: install_test.sh PD BUILD_DIR DEKEN_FILE_NAME
+set -u
+pd=$1 build=$2 deken=$3
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-seedclock.so
+ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~.pd_linux"
+
+cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail "cmake --install failed"
+folder="$home/.local/lib/pd/extra/ritornel~"
+[ "$(ls "$folder" | sort | tr '\n' ' ')" = "$(tr '\n' ' ' <<<"$expected_files" | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
+    fail "installed: $(ls "$folder" | tr '\n' ' ')"
+[ -x "$folder/ritornel-render" ] || fail "the renderer is not executable"
+
+# a patch in a folder of its own, opened by a Pd that knows no path but its standard ones
+mkdir "$home/patch"
+cat >"$home/patch/uses.pd" <<'PD'
+#N canvas 0 50 400 300 12;
+#X obj 10 10 ritornel~;
+#X obj 10 40 ritornel~/ritornel-mix~ 0.5 100;
+#X obj 10 70 ritornel~/ritornel-stereo~;
+#X obj 200 10 loadbang;
+#X msg 200 40 \; pd quit;
+#X connect 3 0 4 0;
+PD
+console=$(cd "$home/patch" && HOME=$home timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
+    fail "pd failed: $console"
+grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
+[ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
+
+# the package: a zip named as deken expects, holding the same folder
+cmake --build "$build" --target deken >/dev/null || fail "the deken target failed"
+[ -f "$build/$deken" ] || fail "no $deken in $build"
+listed=$(python3 -m zipfile -l "$build/$deken" | awk 'NR > 1 && $1 !~ /\/$/ { print $1 }' | sort | tr '\n' ' ')
+wanted=$(for f in $expected_files; do echo "ritornel~/$f"; done | sort | tr '\n' ' ')
+[ "$listed" = "$wanted" ] || fail "the package holds: $listed"
+echo "ok: installed and packaged as $deken"
