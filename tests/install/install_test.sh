@@ -7,6 +7,9 @@ pd=$1 build=$2 deken=$3
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# a sanitizer runtime preloaded for an instrumented build is for Pd alone
+pd_preload=${LD_PRELOAD:-}
+unset LD_PRELOAD
 expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-seedclock.so
 ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~.pd_linux"
 
@@ -27,7 +30,7 @@ cat >"$home/patch/uses.pd" <<'PD'
 #X msg 200 40 \; pd quit;
 #X connect 3 0 4 0;
 PD
-console=$(cd "$home/patch" && HOME=$home timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
+console=$(cd "$home/patch" && HOME=$home LD_PRELOAD=$pd_preload timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
     fail "pd failed: $console"
 grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
 [ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
