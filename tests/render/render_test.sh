@@ -23,6 +23,7 @@ mono)
     render in.wav out.wav || fail "render failed"
     [ "$(frames out.wav)" = "$(frames in.wav)" ] || fail "length $(frames out.wav) instead of $(frames in.wav)"
     [ "$(soxi -t out.wav)" = wav ] || fail "output is no WAV"
+    [ "$(stat -c %a out.wav)" = "$(printf %o $((0666 & ~$(umask))))" ] || fail "output mode $(stat -c %a out.wav), not as umask sets"
     audible out.wav || fail "output is silent"
     same in.wav out.wav && fail "output equals the input"
     # below 2 slices every take plays straight through: the input, sample for sample
