@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,20 @@ const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
+
+// Fully wet: v * 1 + (+-0) * x in double is exactly v + (+-0) * x in float,
+// for every v and x (NaN and infinities included), and the float form runs
+// four samples per instruction.
+void replayWet(float *__restrict out, const float *replayed, const float *dry, int32_t n, float zero)
+{
+    for (int32_t k = 0; k < n; ++k) out[k] = replayed[k] + zero * dry[k];
+}
+
+void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, const ritornel::Mix &mix)
+{
+    const double wet = mix.wet, dryGain = mix.dry;
+    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
+}
 
 } // namespace
 
@@ -52,28 +67,72 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
-    const float dryGain = static_cast<float>(std::sqrt(1.0 - mixParam));
-    const float wetGain = static_cast<float>(std::sqrt(static_cast<double>(mixParam)));
+    const Mix mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
+                     static_cast<float>(std::sqrt(1.0 - mixParam))};
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 
-    for (int32_t i = 0; i < count; ++i) {
-        const float x = in[i];
+    // The block is cut at slice boundaries into runs that need no per-sample
+    // boundary test; each run starts with what is left of the crossfade.
+    int32_t i = 0;
+    while (i < count) {
         if (readIndex >= sliceLength) updateBuffer(i);
-        audioBuffer[writeIndex] = x;
-        double v = audioBuffer[readIndex];
-        if (crossfadeRemaining > 0) {
-            const double old = audioBuffer[readIndex + prevSliceLength];
-            --crossfadeRemaining;
-            v = v * fadeNewGain + old * fadeOldGain;
-            fadeNewGain = static_cast<float>(static_cast<double>(fadeNewGain) * fadeRotCos +
-                                             static_cast<double>(fadeOldGain) * fadeRotSin);
-            fadeOldGain = static_cast<float>(static_cast<double>(fadeOldGain) * fadeRotCos -
-                                             static_cast<double>(fadeNewGain) * fadeRotSin);
-        }
-        out[i] = static_cast<float>(v * wetGain + static_cast<double>(dryGain) * x);
-        ++readIndex;
-        ++writeIndex;
+        const int32_t run = samplesBeforeBoundary(count - i);
+        const int32_t faded = crossfadeRemaining < run ? (crossfadeRemaining > 0 ? crossfadeRemaining : 0) : run;
+        crossfadeRun(in + i, out + i, faded, mix);
+        plainRun(in + i + faded, out + i + faded, run - faded, mix);
+        i += run;
     }
+}
+
+// At least the current sample; then every sample until readIndex reaches
+// sliceLength.
+int32_t ritornel::samplesBeforeBoundary(int32_t left) const
+{
+    const int64_t untilBoundary = static_cast<int64_t>(sliceLength) - readIndex;
+    if (untilBoundary <= 1) return 1;
+    return untilBoundary < left ? static_cast<int32_t>(untilBoundary) : left;
+}
+
+// Sample by sample, as the gains follow a recurrence; the old material can be
+// the very sample recorded in the same step, so each step records first.
+void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
+{
+    if (n <= 0) return;
+    float *const buffer = audioBuffer;
+    const int32_t read = readIndex, write = writeIndex, oldOffset = read + prevSliceLength;
+    const double rotCos = fadeRotCos, rotSin = fadeRotSin;
+    float oldGain = fadeOldGain, newGain = fadeNewGain;
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        buffer[write + k] = x;
+        const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[oldOffset + k] * static_cast<double>(oldGain);
+        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
+        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        out[k] = static_cast<float>(v * mix.wet + static_cast<double>(mix.dry) * x);
+    }
+    fadeOldGain = oldGain;
+    fadeNewGain = newGain;
+    crossfadeRemaining -= n;
+    readIndex += n;
+    writeIndex += n;
+}
+
+// Recording the whole run before replaying any of it reads what the sample
+// by sample order reads: a replayed position is never ahead of the recorded
+// one (readIndex <= writeIndex). The input is taken back from the buffer, so
+// the output may be the input vector itself.
+void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
+{
+    if (n <= 0) return;
+    float *const recorded = audioBuffer + writeIndex;
+    std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
+    const float *const replayed = audioBuffer + readIndex;
+    if (mix.wet == 1.0f && mix.dry == 0.0f)
+        replayWet(out, replayed, recorded, n, mix.dry);
+    else
+        replayMixed(out, replayed, recorded, n, mix);
+    readIndex += n;
+    writeIndex += n;
 }
 
 void ritornel::updateBuffer(int32_t)
