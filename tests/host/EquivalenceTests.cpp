@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 
 using namespace pdtest;
@@ -178,6 +179,12 @@ struct EquivalenceCase {
     bool flushDenormals;
     bool inPlace;  // the output vector is the input vector
 };
+
+void PrintTo(const EquivalenceCase &c, std::ostream *os)
+{
+    *os << "seed " << c.seed << (c.flushDenormals ? ", denormals flushed" : ", denormals kept")
+        << (c.inPlace ? ", in place" : "");
+}
 
 class Equivalence : public testing::TestWithParam<EquivalenceCase> {};
 
