@@ -48,6 +48,7 @@ public:
 
     struct Mix {
         float wet, dry;  // gains of one block
+        bool fullyWet;    // wet exactly 1, dry exactly 0
     };
 
     float divisorParam;

@@ -2,6 +2,7 @@
 #include "ritornel.h"
 
 #include "ParameterMappings.h"
+#include "ReplayKernel.h"
 
 #include "../modulation/LFO.h"
 #include "../modulation/TempoRateTable.h"
@@ -19,19 +20,28 @@ const float kMsToSeconds = 0.001f;
 const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
 
-// Fully wet: v * 1 + (+-0) * x in double is exactly v + (+-0) * x in float,
-// for every v and x (NaN and infinities included), and the float form runs
-// four samples per instruction.
-void replayWet(float *__restrict out, const float *replayed, const float *dry, int32_t n, float zero)
-{
-    for (int32_t k = 0; k < n; ++k) out[k] = replayed[k] + zero * dry[k];
-}
-
 void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, const ritornel::Mix &mix)
 {
     const double wet = mix.wet, dryGain = mix.dry;
     for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
 }
+
+// The crossfade's locals: the gains and their step, and where the new and
+// the old material are read.
+struct Fade {
+    float *buffer;
+    int32_t read, old, write;
+    double rotCos, rotSin;
+    float oldGain, newGain;
+
+    double blend(int32_t k)
+    {
+        const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[old + k] * static_cast<double>(oldGain);
+        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
+        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        return v;
+    }
+};
 
 } // namespace
 
@@ -67,8 +77,10 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
-    const Mix mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
-                     static_cast<float>(std::sqrt(1.0 - mixParam))};
+    Mix mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
+               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
+    // the input's gain is +0 or -0: the float form of the mix is exact
+    mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 
     // The block is cut at slice boundaries into runs that need no per-sample
@@ -76,10 +88,14 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     int32_t i = 0;
     while (i < count) {
         if (readIndex >= sliceLength) updateBuffer(i);
-        const int32_t run = samplesBeforeBoundary(count - i);
-        const int32_t faded = crossfadeRemaining < run ? (crossfadeRemaining > 0 ? crossfadeRemaining : 0) : run;
-        crossfadeRun(in + i, out + i, faded, mix);
-        plainRun(in + i + faded, out + i + faded, run - faded, mix);
+        int32_t run = samplesBeforeBoundary(count - i);
+        if (crossfadeRemaining > 0) {
+            const int32_t faded = crossfadeRemaining < run ? crossfadeRemaining : run;
+            crossfadeRun(in + i, out + i, faded, mix);
+            i += faded;
+            run -= faded;
+        }
+        if (run > 0) plainRun(in + i, out + i, run, mix);
         i += run;
     }
 }
@@ -93,44 +109,46 @@ int32_t ritornel::samplesBeforeBoundary(int32_t left) const
     return untilBoundary < left ? static_cast<int32_t>(untilBoundary) : left;
 }
 
-// Sample by sample, as the gains follow a recurrence; the old material can be
-// the very sample recorded in the same step, so each step records first.
+// Sample by sample, as the gains follow a recurrence.
 void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
 {
-    if (n <= 0) return;
-    float *const buffer = audioBuffer;
-    const int32_t read = readIndex, write = writeIndex, oldOffset = read + prevSliceLength;
-    const double rotCos = fadeRotCos, rotSin = fadeRotSin;
-    float oldGain = fadeOldGain, newGain = fadeNewGain;
+    Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
+              fadeOldGain, fadeNewGain};
+    // The blend is a double: rounding it to float before adding the input's
+    // +-0 would turn a -0 that flush-to-zero makes of a tiny blend into +0.
+    const double wet = mix.wet, dry = mix.dry;
     for (int32_t k = 0; k < n; ++k) {
         const float x = in[k];
-        buffer[write + k] = x;
-        const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[oldOffset + k] * static_cast<double>(oldGain);
-        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
-        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
-        out[k] = static_cast<float>(v * mix.wet + static_cast<double>(mix.dry) * x);
+        f.buffer[f.write + k] = x;  // the old material can be this very sample
+        out[k] = static_cast<float>(f.blend(k) * wet + dry * x);
     }
-    fadeOldGain = oldGain;
-    fadeNewGain = newGain;
+    fadeOldGain = f.oldGain;
+    fadeNewGain = f.newGain;
     crossfadeRemaining -= n;
     readIndex += n;
     writeIndex += n;
 }
 
-// Recording the whole run before replaying any of it reads what the sample
+// Recording a group of samples before replaying them reads what the sample
 // by sample order reads: a replayed position is never ahead of the recorded
-// one (readIndex <= writeIndex). The input is taken back from the buffer, so
-// the output may be the input vector itself.
+// one (readIndex <= writeIndex).
 void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
 {
-    if (n <= 0) return;
     float *const recorded = audioBuffer + writeIndex;
-    std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
     const float *const replayed = audioBuffer + readIndex;
-    if (mix.wet == 1.0f && mix.dry == 0.0f)
-        replayWet(out, replayed, recorded, n, mix.dry);
-    else
+    if (mix.fullyWet && n < 4) {
+        for (int32_t k = 0; k < n; ++k) {
+            const float x = in[k];
+            recorded[k] = x;
+            out[k] = replayed[k] + mix.dry * x;
+        }
+    } else if (mix.fullyWet) {
+        recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
+    } else {
+        // the input is taken back from the buffer: the output may be the input vector
+        std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
         replayMixed(out, replayed, recorded, n, mix);
+    }
     readIndex += n;
     writeIndex += n;
 }

@@ -133,13 +133,17 @@ struct Script {
         return static_cast<int>(pick({0, 1, 2, 3, 7, 8, 63, 64, 65, 1024, float(1 + upTo(300))}));
     }
 
-    // mostly ordinary audio, now and then the values that test the mix rule
+    // mostly ordinary audio, now and then the values that test the mix rule;
+    // some blocks hold only values near the smallest normal float, whose
+    // blends round to zero or to denormals
     void fillInput(std::vector<float> &in, long &clock)
     {
+        const bool tiny = upTo(9) == 0;
         for (float &x : in) {
             ++clock;
             const int r = upTo(999);
-            if (r < 4) x = pick({kNaN, kInf, -kInf, -0.0f, 1e-40f, -1e-42f, 3e38f, 0.0f});
+            if (tiny) x = pick({1.2e-38f, -1.2e-38f, 2.5e-38f, -3e-38f, 0.0f, -0.0f, 1e-40f, -1e-41f});
+            else if (r < 5) x = pick({kNaN, kInf, -kInf, -0.0f, 1e-40f, -1e-42f, 3e38f, -3e38f, 0.0f});
             else if (r < 500) x = static_cast<float>(clock % 100000);  // a ramp shows where replays come from
             else x = uniform(-1, 1);
         }

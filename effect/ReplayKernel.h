@@ -1,0 +1,13 @@
+#ifndef RITORNEL_REPLAYKERNEL_H
+#define RITORNEL_REPLAYKERNEL_H
+
+#include <cstdint>
+
+// Records n input samples at `record` and writes out[k] = replay[k] + zero * in[k],
+// the fully wet output, whose gain for the input is +0 or -0. Per group of
+// samples it records before it replays, which reads what the sample by
+// sample order reads as long as replay <= record. `out` may be `in`.
+// Runs on AVX where the processor and the system have it, on SSE2 otherwise.
+void recordAndReplayWet(const float *in, float *out, float *record, const float *replay, int32_t n, float zero);
+
+#endif
