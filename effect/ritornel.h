@@ -81,7 +81,6 @@ private:
     void resetPlayback();
     int32_t samplesBeforeBoundary(int32_t left) const;
     void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix);
-    void plainRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix);
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_F(setDivisor)

@@ -26,6 +26,25 @@ void replayMixed(float *__restrict out, const float *replayed, const float *dry,
     for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
 }
 
+// Recording a group of samples before replaying them reads what the sample
+// by sample order reads: a replayed position is never ahead of the recorded
+// one (readIndex <= writeIndex).
+inline void recordAndReplay(float *recorded, const float *replayed, const t_sample *in, t_sample *out, int32_t n,
+                            const ritornel::Mix &mix)
+{
+    if (mix.fullyWet && n == 1) {  // a slice decision at every sample
+        const float x = in[0];
+        recorded[0] = x;
+        out[0] = replayed[0] + mix.dry * x;
+    } else if (mix.fullyWet) {
+        recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
+    } else {
+        // the input is taken back from the buffer: the output may be the input vector
+        std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
+        replayMixed(out, replayed, recorded, n, mix);
+    }
+}
+
 // The crossfade's locals: the gains and their step, and where the new and
 // the old material are read.
 struct Fade {
@@ -77,7 +96,10 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
-    Mix mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
+    // fully wet (mixParam has no inlet) the square roots are exactly 1 and 0
+    Mix mix = {1.0f, 0.0f, false};
+    if (mixParam != 1.0f)
+        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
                static_cast<float>(std::sqrt(1.0 - mixParam)), false};
     // the input's gain is +0 or -0: the float form of the mix is exact
     mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
@@ -95,8 +117,12 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
             i += faded;
             run -= faded;
         }
-        if (run > 0) plainRun(in + i, out + i, run, mix);
-        i += run;
+        if (run > 0) {
+            recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in + i, out + i, run, mix);
+            readIndex += run;
+            writeIndex += run;
+            i += run;
+        }
     }
 }
 
@@ -125,30 +151,6 @@ void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const 
     fadeOldGain = f.oldGain;
     fadeNewGain = f.newGain;
     crossfadeRemaining -= n;
-    readIndex += n;
-    writeIndex += n;
-}
-
-// Recording a group of samples before replaying them reads what the sample
-// by sample order reads: a replayed position is never ahead of the recorded
-// one (readIndex <= writeIndex).
-void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
-{
-    float *const recorded = audioBuffer + writeIndex;
-    const float *const replayed = audioBuffer + readIndex;
-    if (mix.fullyWet && n < 4) {
-        for (int32_t k = 0; k < n; ++k) {
-            const float x = in[k];
-            recorded[k] = x;
-            out[k] = replayed[k] + mix.dry * x;
-        }
-    } else if (mix.fullyWet) {
-        recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
-    } else {
-        // the input is taken back from the buffer: the output may be the input vector
-        std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
-        replayMixed(out, replayed, recorded, n, mix);
-    }
     readIndex += n;
     writeIndex += n;
 }
