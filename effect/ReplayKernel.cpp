@@ -15,6 +15,10 @@ void tail(const float *in, float *out, float *record, const float *replay, int32
     }
 }
 
+} // namespace
+
+namespace replaykernel {
+
 void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
 {
     const __m128 z = _mm_set1_ps(zero);
@@ -40,13 +44,17 @@ __attribute__((target("avx"))) void withAvx(const float *in, float *out, float *
     tail(in, out, record, replay, k, n, zero);
 }
 
-Kernel chooseKernel()
+bool avxUsable()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") ? withAvx : withSse2;
+    return __builtin_cpu_supports("avx");
 }
 
-const Kernel kernel = chooseKernel();
+} // namespace replaykernel
+
+namespace {
+
+const Kernel kernel = replaykernel::avxUsable() ? replaykernel::withAvx : replaykernel::withSse2;
 
 } // namespace
 

@@ -10,4 +10,12 @@
 // Runs on AVX where the processor and the system have it, on SSE2 otherwise.
 void recordAndReplayWet(const float *in, float *out, float *record, const float *replay, int32_t n, float zero);
 
+// The two forms it chooses from, each callable on its own (the AVX one only
+// where the processor has AVX).
+namespace replaykernel {
+void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float zero);
+void withAvx(const float *in, float *out, float *record, const float *replay, int32_t n, float zero);
+bool avxUsable();
+} // namespace replaykernel
+
 #endif

@@ -5,6 +5,7 @@
 #include "LFO.h"
 #include "ParameterMappings.h"
 #include "PdHarness.h"
+#include "ReplayKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -249,5 +250,68 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Equivalence,
                          testing::Values(EquivalenceCase{1, true, false}, EquivalenceCase{2, true, true},
                                          EquivalenceCase{3, false, false}, EquivalenceCase{4, false, true},
                                          EquivalenceCase{5, true, false}, EquivalenceCase{6, true, true}));
+
+} // namespace
+
+// The record-and-replay kernels on their own: every gap between the replayed
+// and the recorded position that a vector group can straddle, each length of
+// a group's tail, and the output written over the input.
+namespace {
+
+typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t, float);
+
+void plainRecordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        record[k] = x;
+        out[k] = static_cast<float>(replay[k] * 1.0 + static_cast<double>(zero) * x);
+    }
+}
+
+struct KernelCase {
+    const char *name;
+    ReplayKernel kernel;
+};
+
+void PrintTo(const KernelCase &c, std::ostream *os) { *os << c.name; }
+
+class ReplayKernels : public testing::TestWithParam<KernelCase> {};
+
+TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
+{
+    if (GetParam().kernel == replaykernel::withAvx && !replaykernel::avxUsable()) GTEST_SKIP() << "no AVX here";
+    std::mt19937 random(7);
+    Script values{std::mt19937(8)};
+    for (bool flush : {true, false}) {
+        DenormalMode mode(flush);
+        for (int gap : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40})
+            for (int n = 1; n <= 37; ++n)
+                for (bool inPlace : {false, true})
+                    for (float zero : {0.0f, -0.0f}) {
+                        std::vector<float> buffer(200);
+                        std::vector<float> in{std::vector<float>(size_t(n))};
+                        long clock = 0;
+                        values.fillInput(buffer, clock);
+                        values.fillInput(in, clock);
+                        std::vector<float> expectedBuffer = buffer, expected(in.size()), out = in;
+                        const int write = 60;
+                        plainRecordAndReplay(in.data(), expected.data(), &expectedBuffer[write],
+                                             &expectedBuffer[size_t(write - gap)], n, zero);
+                        float *const source = inPlace ? out.data() : in.data();
+                        GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n, zero);
+                        for (size_t k = 0; k < in.size(); ++k)
+                            ASSERT_TRUE(sameSample(out[k], expected[k]))
+                                << "gap " << gap << " n " << n << " sample " << k << (inPlace ? " in place" : "");
+                        for (size_t k = 0; k < buffer.size(); ++k)
+                            ASSERT_TRUE(sameSample(buffer[k], expectedBuffer[k])) << "buffer " << k;
+                    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReplayKernels,
+                         testing::Values(KernelCase{"SSE2", replaykernel::withSse2},
+                                         KernelCase{"AVX", replaykernel::withAvx},
+                                         KernelCase{"chosen", recordAndReplayWet}));
 
 } // namespace
