@@ -19,15 +19,24 @@ void tail(const float *in, float *out, float *record, const float *replay, int32
 
 namespace replaykernel {
 
+// Each group records its input before it replays (see the header).
+#define RECORD_AND_REPLAY(width, load, store, add, mul, vector, z)                                   \
+    do {                                                                                         \
+        const vector x = load(in + k);                                                           \
+        store(record + k, x);                                                                    \
+        store(out + k, add(load(replay + k), mul(z, x)));                                        \
+        k += width;                                                                              \
+    } while (0)
+
 void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
 {
     const __m128 z = _mm_set1_ps(zero);
     int32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128 x = _mm_loadu_ps(in + k);
-        _mm_storeu_ps(record + k, x);
-        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(replay + k), _mm_mul_ps(z, x)));
+    while (k + 8 <= n) {
+        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
+        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
     }
+    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
     tail(in, out, record, replay, k, n, zero);
 }
 
@@ -36,11 +45,13 @@ __attribute__((target("avx"))) void withAvx(const float *in, float *out, float *
 {
     const __m256 z = _mm256_set1_ps(zero);
     int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256 x = _mm256_loadu_ps(in + k);
-        _mm256_storeu_ps(record + k, x);
-        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(replay + k), _mm256_mul_ps(z, x)));
+    while (k + 16 <= n) {
+        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
+        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
     }
+    if (k + 8 <= n) RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
+    const __m128 z4 = _mm256_castps256_ps128(z);
+    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z4);
     tail(in, out, record, replay, k, n, zero);
 }
 
