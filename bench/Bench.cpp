@@ -222,7 +222,7 @@ void runBlocks()
         for (const Chain &c : allChainsAt(b, n)) wanted.push_back(c);
     Bench bench(wanted);
     bench.warmUp(kWarmupTicks);
-    const std::vector<double> ns = measure(bench, quick() ? 15 : 80, 64);
+    const std::vector<double> ns = measure(bench, quick() ? 15 : 200, 64);
     const size_t perSize = chainTypes().size();
     for (size_t s = 0; s < sizes.size(); ++s) {
         const size_t base = s * perSize;
@@ -251,7 +251,7 @@ void runInstances()
     Bench bench(allChainsAt(64, n));
     bench.warmUp(kWarmupTicks);
     const int ticks = std::max(16, 2048 / n);
-    const std::vector<double> ns = measure(bench, quick() ? 9 : 31, ticks);
+    const std::vector<double> ns = measure(bench, quick() ? 9 : 61, ticks);
     char title[120];
     std::snprintf(title, sizeof title, "%d instances per chain, block 64", n);
     printHeader(title);
