@@ -222,7 +222,7 @@ void runBlocks()
         for (const Chain &c : allChainsAt(b, n)) wanted.push_back(c);
     Bench bench(wanted);
     bench.warmUp(kWarmupTicks);
-    const std::vector<double> ns = measure(bench, quick() ? 15 : 200, 64);
+    const std::vector<double> ns = measure(bench, quick() ? 15 : 600, 64);
     const size_t perSize = chainTypes().size();
     for (size_t s = 0; s < sizes.size(); ++s) {
         const size_t base = s * perSize;
@@ -251,7 +251,7 @@ void runInstances()
     Bench bench(allChainsAt(64, n));
     bench.warmUp(kWarmupTicks);
     const int ticks = std::max(16, 2048 / n);
-    const std::vector<double> ns = measure(bench, quick() ? 9 : 61, ticks);
+    const std::vector<double> ns = measure(bench, quick() ? 9 : 201, ticks);
     char title[120];
     std::snprintf(title, sizeof title, "%d instances per chain, block 64", n);
     printHeader(title);
@@ -263,7 +263,7 @@ void runInstances()
 void runCount()
 {
     const int type = envInt("BENCH_CHAIN", 0);
-    Bench bench({{type, 64, envInt("BENCH_INSTANCES", 1), nullptr}});
+    Bench bench({{type, envInt("BENCH_BLOCK", 64), envInt("BENCH_INSTANCES", 1), nullptr}});
     bench.warmUp(envInt("BENCH_WARMUP", 200));
     bench.chains()[0].switchTo(true);
     CALLGRIND_TOGGLE_COLLECT;
