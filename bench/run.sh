@@ -2,7 +2,7 @@
 # Measures the cost of ritornel~ in real Pd, off-line, at 44.1 kHz, next to
 # Pd's [delwrite~]+[delread~] pair and [*~]: time per sample per instance by
 # block size and by instance count, and instructions per sample counted by
-# valgrind's callgrind. "--quick" gives a rougher run in about a minute.
+# valgrind's callgrind. "--quick" gives a rougher run in about half the time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
