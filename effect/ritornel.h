@@ -46,6 +46,11 @@ public:
     void createAudioBuffers();
     void updateBuffer(int32_t position);
 
+    struct Mix {
+        float wet, dry;  // gains of one block
+        bool fullyWet;    // wet exactly 1, dry exactly 0
+    };
+
     float divisorParam;
     float bufferParam;     // 1 is the shortest take, 0 the longest
     float crossfadeParam;  // fraction of the slice
@@ -74,6 +79,8 @@ public:
 
 private:
     void resetPlayback();
+    int32_t samplesBeforeBoundary(int32_t left) const;
+    void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix);
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_F(setDivisor)

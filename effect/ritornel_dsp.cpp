@@ -2,6 +2,7 @@
 #include "ritornel.h"
 
 #include "ParameterMappings.h"
+#include "ReplayKernel.h"
 
 #include "../modulation/LFO.h"
 #include "../modulation/TempoRateTable.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +19,48 @@ const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
+
+void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, const ritornel::Mix &mix)
+{
+    const double wet = mix.wet, dryGain = mix.dry;
+    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
+}
+
+// Recording a group of samples before replaying them reads what the sample
+// by sample order reads: a replayed position is never ahead of the recorded
+// one (readIndex <= writeIndex).
+inline void recordAndReplay(float *recorded, const float *replayed, const t_sample *in, t_sample *out, int32_t n,
+                            const ritornel::Mix &mix)
+{
+    if (mix.fullyWet && n == 1) {  // a slice decision at every sample
+        const float x = in[0];
+        recorded[0] = x;
+        out[0] = replayed[0] + mix.dry * x;
+    } else if (mix.fullyWet) {
+        recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
+    } else {
+        // the input is taken back from the buffer: the output may be the input vector
+        std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
+        replayMixed(out, replayed, recorded, n, mix);
+    }
+}
+
+// The crossfade's locals: the gains and their step, and where the new and
+// the old material are read.
+struct Fade {
+    float *buffer;
+    int32_t read, old, write;
+    double rotCos, rotSin;
+    float oldGain, newGain;
+
+    double blend(int32_t k)
+    {
+        const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[old + k] * static_cast<double>(oldGain);
+        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
+        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        return v;
+    }
+};
 
 } // namespace
 
@@ -52,28 +96,63 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
-    const float dryGain = static_cast<float>(std::sqrt(1.0 - mixParam));
-    const float wetGain = static_cast<float>(std::sqrt(static_cast<double>(mixParam)));
+    // fully wet (mixParam has no inlet) the square roots are exactly 1 and 0
+    Mix mix = {1.0f, 0.0f, false};
+    if (mixParam != 1.0f)
+        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
+               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
+    // the input's gain is +0 or -0: the float form of the mix is exact
+    mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 
-    for (int32_t i = 0; i < count; ++i) {
-        const float x = in[i];
+    // The block is cut at slice boundaries into runs that need no per-sample
+    // boundary test; each run starts with what is left of the crossfade.
+    int32_t i = 0;
+    while (i < count) {
         if (readIndex >= sliceLength) updateBuffer(i);
-        audioBuffer[writeIndex] = x;
-        double v = audioBuffer[readIndex];
+        int32_t run = samplesBeforeBoundary(count - i);
         if (crossfadeRemaining > 0) {
-            const double old = audioBuffer[readIndex + prevSliceLength];
-            --crossfadeRemaining;
-            v = v * fadeNewGain + old * fadeOldGain;
-            fadeNewGain = static_cast<float>(static_cast<double>(fadeNewGain) * fadeRotCos +
-                                             static_cast<double>(fadeOldGain) * fadeRotSin);
-            fadeOldGain = static_cast<float>(static_cast<double>(fadeOldGain) * fadeRotCos -
-                                             static_cast<double>(fadeNewGain) * fadeRotSin);
+            const int32_t faded = crossfadeRemaining < run ? crossfadeRemaining : run;
+            crossfadeRun(in + i, out + i, faded, mix);
+            i += faded;
+            run -= faded;
         }
-        out[i] = static_cast<float>(v * wetGain + static_cast<double>(dryGain) * x);
-        ++readIndex;
-        ++writeIndex;
+        if (run > 0) {
+            recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in + i, out + i, run, mix);
+            readIndex += run;
+            writeIndex += run;
+            i += run;
+        }
     }
+}
+
+// At least the current sample; then every sample until readIndex reaches
+// sliceLength.
+int32_t ritornel::samplesBeforeBoundary(int32_t left) const
+{
+    const int64_t untilBoundary = static_cast<int64_t>(sliceLength) - readIndex;
+    if (untilBoundary <= 1) return 1;
+    return untilBoundary < left ? static_cast<int32_t>(untilBoundary) : left;
+}
+
+// Sample by sample, as the gains follow a recurrence.
+void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
+{
+    Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
+              fadeOldGain, fadeNewGain};
+    // The blend is a double: rounding it to float before adding the input's
+    // +-0 would turn a -0 that flush-to-zero makes of a tiny blend into +0.
+    const double wet = mix.wet, dry = mix.dry;
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        f.buffer[f.write + k] = x;  // the old material can be this very sample
+        out[k] = static_cast<float>(f.blend(k) * wet + dry * x);
+    }
+    fadeOldGain = f.oldGain;
+    fadeNewGain = f.newGain;
+    crossfadeRemaining -= n;
+    readIndex += n;
+    writeIndex += n;
 }
 
 void ritornel::updateBuffer(int32_t)

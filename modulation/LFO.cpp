@@ -95,11 +95,17 @@ int32_t LFO::shapeNumber() const
     return truncToInt(static_cast<double>(shapeParam) * kShapeScale);
 }
 
+// Runs once per block: a switch, not a table of the six pointers built anew.
 void LFO::pickTheLFOwaveform()
 {
-    float *const tables[] = {sineWave, triangleWave, squareWave, sawtoothWave, reverseSawtoothWave, thornWave};
-    const int32_t n = shapeNumber();
-    activeWave = (n >= shapeSine && n <= shapeThorn) ? tables[n] : sineWave;
+    switch (shapeNumber()) {
+    case shapeTriangle: activeWave = triangleWave; break;
+    case shapeSquare: activeWave = squareWave; break;
+    case shapeSawtooth: activeWave = sawtoothWave; break;
+    case shapeReverseSawtooth: activeWave = reverseSawtoothWave; break;
+    case shapeThorn: activeWave = thornWave; break;
+    default: activeWave = sineWave; break;  // sine, and any number outside the six tables
+    }
 }
 
 // A phase outside 0..512 can only come from an infinite or NaN step; it is

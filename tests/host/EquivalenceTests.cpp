@@ -1,0 +1,317 @@
+// The engine's block loop against the plain sample-by-sample loop it stands
+// for: two ritornel~ boxes in real Pd get the same long random sequence of
+// settings, block sizes and inputs, one through doTheProcess and one through
+// the loop below, and must give the same output and state to the bit.
+#include "LFO.h"
+#include "ParameterMappings.h"
+#include "PdHarness.h"
+#include "ReplayKernel.h"
+
+#include <gtest/gtest.h>
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <random>
+
+using namespace pdtest;
+
+namespace {
+
+// The engine loop written the plain way: one boundary test, one record and
+// one replay per sample, everything on the object's fields.
+void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
+{
+    if (!fx.audioBuffer) fx.createAudioBuffers();
+    if (!fx.audioBuffer) return;
+    fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
+    fx.divisorLFO->pickTheLFOwaveform();
+    fx.bufferLFO->pickTheLFOwaveform();
+    const float dryGain = static_cast<float>(std::sqrt(1.0 - fx.mixParam));
+    const float wetGain = static_cast<float>(std::sqrt(static_cast<double>(fx.mixParam)));
+    fx.beatsPerSecond = static_cast<float>(
+        (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = in[i];
+        if (fx.readIndex >= fx.sliceLength) fx.updateBuffer(i);
+        fx.audioBuffer[fx.writeIndex] = x;
+        double v = fx.audioBuffer[fx.readIndex];
+        if (fx.crossfadeRemaining > 0) {
+            const double old = fx.audioBuffer[fx.readIndex + fx.prevSliceLength];
+            --fx.crossfadeRemaining;
+            v = v * fx.fadeNewGain + old * fx.fadeOldGain;
+            fx.fadeNewGain = static_cast<float>(static_cast<double>(fx.fadeNewGain) * fx.fadeRotCos +
+                                                static_cast<double>(fx.fadeOldGain) * fx.fadeRotSin);
+            fx.fadeOldGain = static_cast<float>(static_cast<double>(fx.fadeOldGain) * fx.fadeRotCos -
+                                                static_cast<double>(fx.fadeNewGain) * fx.fadeRotSin);
+        }
+        out[i] = static_cast<float>(v * wetGain + static_cast<double>(dryGain) * x);
+        ++fx.readIndex;
+        ++fx.writeIndex;
+    }
+}
+
+uint32_t bitsOf(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || bitsOf(a) == bitsOf(b); }
+
+// Pd's DSP runs with flush-to-zero and denormals-are-zero; the engine must
+// agree with the plain loop either way.
+class DenormalMode {
+public:
+    explicit DenormalMode(bool flush) : saved_(_mm_getcsr())
+    {
+        const unsigned bits = 0x8040;  // FTZ | DAZ
+        _mm_setcsr(flush ? (saved_ | bits) : (saved_ & ~bits));
+    }
+    ~DenormalMode() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+};
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Settings users send, the extremes among them: divisor 500 with 1 ms takes
+// makes a decision at every sample, 6000 ms fills the buffer, depths above 1
+// push the LFO factors negative.
+struct Script {
+    std::mt19937 random;
+
+    float pick(std::initializer_list<float> values)
+    {
+        std::uniform_int_distribution<size_t> at(0, values.size() - 1);
+        return values.begin()[at(random)];
+    }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+    int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(random); }
+
+    void changeOneSetting(ritornel &a, ritornel &b)
+    {
+        const int inlet = upTo(9);
+        float value = 0;
+        switch (inlet) {
+        case 0: value = pick({1.95f, 2, 4, 27, 27, 222, 500, 1e9f, uniform(1, 300)}); break;
+        case 1: value = pick({1, 2, 81, 81, 250.5f, 999, 6000, uniform(1, 300)}); break;
+        case 2: value = pick({0, 1, uniform(0, 1)}); break;
+        case 3: case 6: value = pick({0, 23, 40, float(upTo(23))}); break;
+        case 4: case 7: value = pick({0, 0.333f, 1, 3, uniform(0, 1)}); break;
+        case 5: case 8: value = float(upTo(9)); break;
+        case 9: value = pick({1, 1, 1, 0, 0.5f, uniform(0, 1), 2}); break;
+        }
+        set(a, inlet, value);
+        set(b, inlet, value);
+    }
+
+    static void set(ritornel &fx, int inlet, float value)
+    {
+        switch (inlet) {
+        case 0: fx.setDivisor(value); break;
+        case 1: fx.setBuffer(value); break;
+        case 2: fx.setTempo(value); break;
+        case 3: fx.setDivisorLFOrate(value); break;
+        case 4: fx.setDivisorLFOdepth(value); break;
+        case 5: fx.setDivisorLFOshape(value); break;
+        case 6: fx.setBufferLFOrate(value); break;
+        case 7: fx.setBufferLFOdepth(value); break;
+        case 8: fx.setBufferLFOshape(value); break;
+        case 9: fx.mixParam = value; break;  // no inlet: the wet/dry form of the loop
+        }
+    }
+
+    int blockSize()
+    {
+        return static_cast<int>(pick({0, 1, 2, 3, 7, 8, 63, 64, 65, 1024, float(1 + upTo(300))}));
+    }
+
+    // mostly ordinary audio, now and then the values that test the mix rule;
+    // some blocks hold only values near the smallest normal float, whose
+    // blends round to zero or to denormals
+    void fillInput(std::vector<float> &in, long &clock)
+    {
+        const bool tiny = upTo(9) == 0;
+        for (float &x : in) {
+            ++clock;
+            const int r = upTo(999);
+            if (tiny) x = pick({1.2e-38f, -1.2e-38f, 2.5e-38f, -3e-38f, 0.0f, -0.0f, 1e-40f, -1e-41f});
+            else if (r < 5) x = pick({kNaN, kInf, -kInf, -0.0f, 1e-40f, -1e-42f, 3e38f, -3e38f, 0.0f});
+            else if (r < 500) x = static_cast<float>(clock % 100000);  // a ramp shows where replays come from
+            else x = uniform(-1, 1);
+        }
+    }
+};
+
+struct Pair {
+    Patch patch{"#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n"};
+    ritornel &engine = *patch.effect(0);
+    ritornel &plain = *patch.effect(1);
+
+    // both start from the same state and the same random draws
+    void restart(unsigned seed)
+    {
+        for (ritornel *fx : {&engine, &plain}) {
+            std::srand(seed);
+            fx->initPresets();
+            fx->suspend();
+        }
+    }
+};
+
+void expectSameState(const ritornel &a, const ritornel &b)
+{
+    EXPECT_EQ(a.readIndex, b.readIndex);
+    EXPECT_EQ(a.writeIndex, b.writeIndex);
+    EXPECT_EQ(a.sliceLength, b.sliceLength);
+    EXPECT_EQ(a.takeLength, b.takeLength);
+    EXPECT_EQ(a.crossfadeRemaining, b.crossfadeRemaining);
+    EXPECT_EQ(bitsOf(a.fadeOldGain), bitsOf(b.fadeOldGain));
+    EXPECT_EQ(bitsOf(a.fadeNewGain), bitsOf(b.fadeNewGain));
+    EXPECT_EQ(bitsOf(a.divisorLFO->phase), bitsOf(b.divisorLFO->phase));
+}
+
+struct EquivalenceCase {
+    unsigned seed;
+    bool flushDenormals;
+    bool inPlace;  // the output vector is the input vector
+};
+
+void PrintTo(const EquivalenceCase &c, std::ostream *os)
+{
+    *os << "seed " << c.seed << (c.flushDenormals ? ", denormals flushed" : ", denormals kept")
+        << (c.inPlace ? ", in place" : "");
+}
+
+class Equivalence : public testing::TestWithParam<EquivalenceCase> {};
+
+// Feeds one block to both objects. The LFOs share the C library's random
+// generator, so each object's block starts from the same seed.
+void processBoth(Pair &pair, const std::vector<float> &in, bool inPlace, unsigned seed,
+                 std::vector<float> &engineOut, std::vector<float> &plainOut)
+{
+    std::vector<float> plainIn = in;
+    engineOut = in;
+    plainOut.assign(in.size(), -7.0f);
+    if (!inPlace) engineOut.assign(in.size(), -7.0f);
+    std::vector<float> engineIn = in;
+    t_sample *ins[] = {inPlace ? engineOut.data() : engineIn.data()}, *outs[] = {engineOut.data()};
+    std::srand(seed);
+    pair.engine.doTheProcess(ins, outs, int32_t(in.size()));
+    std::srand(seed);
+    plainProcess(pair.plain, plainIn.data(), plainOut.data(), int32_t(in.size()));
+}
+
+TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
+{
+    const EquivalenceCase c = GetParam();
+    DenormalMode mode(c.flushDenormals);
+    Pair pair;
+    Script script{std::mt19937(c.seed)};
+    long clock = 0, samples = 0, decisions = 0, faded = 0;
+    std::vector<float> in, engineOut, plainOut;
+    // segments from a fresh start, so that one long take cannot fill the run
+    for (int segment = 0; segment < 8 && !HasFailure(); ++segment) {
+        pair.restart(c.seed * 100 + unsigned(segment));
+        for (int k = 0; k < 4; ++k) script.changeOneSetting(pair.engine, pair.plain);
+        for (int block = 0; block < 600 && !HasFailure(); ++block) {
+            if (script.upTo(7) == 0) script.changeOneSetting(pair.engine, pair.plain);
+            in.resize(size_t(script.blockSize()));
+            script.fillInput(in, clock);
+            const int64_t readBefore = pair.plain.readIndex;
+            const bool fadingBefore = pair.plain.crossfadeRemaining > 0;
+            processBoth(pair, in, c.inPlace, unsigned(script.random()), engineOut, plainOut);
+            for (size_t k = 0; k < in.size(); ++k)
+                ASSERT_TRUE(sameSample(engineOut[k], plainOut[k]))
+                    << "segment " << segment << " block " << block << " (" << in.size() << " samples) sample " << k
+                    << ": " << engineOut[k] << " vs " << plainOut[k];
+            expectSameState(pair.engine, pair.plain);
+            samples += long(in.size());
+            decisions += pair.plain.readIndex != readBefore + int64_t(in.size());
+            faded += fadingBefore || pair.plain.crossfadeRemaining > 0;
+        }
+    }
+
+    // the sequence went through boundaries and crossfades, not one long slice
+    EXPECT_GT(samples, 100000);
+    EXPECT_GT(decisions, 300);
+    EXPECT_GT(faded, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Equivalence,
+                         testing::Values(EquivalenceCase{1, true, false}, EquivalenceCase{2, true, true},
+                                         EquivalenceCase{3, false, false}, EquivalenceCase{4, false, true},
+                                         EquivalenceCase{5, true, false}, EquivalenceCase{6, true, true}));
+
+} // namespace
+
+// The record-and-replay kernels on their own: every gap between the replayed
+// and the recorded position that a vector group can straddle, each length of
+// a group's tail, and the output written over the input.
+namespace {
+
+typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t, float);
+
+void plainRecordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+{
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        record[k] = x;
+        out[k] = static_cast<float>(replay[k] * 1.0 + static_cast<double>(zero) * x);
+    }
+}
+
+struct KernelCase {
+    const char *name;
+    ReplayKernel kernel;
+};
+
+void PrintTo(const KernelCase &c, std::ostream *os) { *os << c.name; }
+
+class ReplayKernels : public testing::TestWithParam<KernelCase> {};
+
+TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
+{
+    if (GetParam().kernel == replaykernel::withAvx && !replaykernel::avxUsable()) GTEST_SKIP() << "no AVX here";
+    std::mt19937 random(7);
+    Script values{std::mt19937(8)};
+    for (bool flush : {true, false}) {
+        DenormalMode mode(flush);
+        for (int gap : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40})
+            for (int n = 1; n <= 37; ++n)
+                for (bool inPlace : {false, true})
+                    for (float zero : {0.0f, -0.0f}) {
+                        std::vector<float> buffer(200);
+                        std::vector<float> in{std::vector<float>(size_t(n))};
+                        long clock = 0;
+                        values.fillInput(buffer, clock);
+                        values.fillInput(in, clock);
+                        std::vector<float> expectedBuffer = buffer, expected(in.size()), out = in;
+                        const int write = 60;
+                        plainRecordAndReplay(in.data(), expected.data(), &expectedBuffer[write],
+                                             &expectedBuffer[size_t(write - gap)], n, zero);
+                        float *const source = inPlace ? out.data() : in.data();
+                        GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n, zero);
+                        for (size_t k = 0; k < in.size(); ++k)
+                            ASSERT_TRUE(sameSample(out[k], expected[k]))
+                                << "gap " << gap << " n " << n << " sample " << k << (inPlace ? " in place" : "");
+                        for (size_t k = 0; k < buffer.size(); ++k)
+                            ASSERT_TRUE(sameSample(buffer[k], expectedBuffer[k])) << "buffer " << k;
+                    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReplayKernels,
+                         testing::Values(KernelCase{"SSE2", replaykernel::withSse2},
+                                         KernelCase{"AVX", replaykernel::withAvx},
+                                         KernelCase{"chosen", recordAndReplayWet}));
+
+} // namespace
