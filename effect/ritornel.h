@@ -78,7 +78,6 @@ public:
     float fadeRotSin;
 
 private:
-    void resetPlayback();
     int32_t samplesBeforeBoundary(int32_t left) const;
     void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix);
 
