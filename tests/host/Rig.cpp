@@ -58,6 +58,11 @@ Rig::Rig(const RigOptions &options)
 
 void Rig::set(int inlet, float value) const { sendFloat(name(("in" + std::to_string(inlet)).c_str()).c_str(), value); }
 
+void Rig::send(int inlet, const char *selector, const std::vector<t_atom> &args) const
+{
+    sendMessage(name(("in" + std::to_string(inlet)).c_str()).c_str(), selector, args);
+}
+
 void Rig::setBlockSize(int size) const
 {
     const int blockBox = 6 + 9 + 3;

@@ -31,6 +31,7 @@ public:
     ritornel &fx() const { return *effectOf(objectIn(rigCanvas_, effectBox)); }
     t_object *effectBoxObject() const { return objectIn(rigCanvas_, effectBox); }
     void set(int inlet, float value) const;  // a float into inlet 1 to 9
+    void send(int inlet, const char *selector, const std::vector<t_atom> &args) const;  // any message
     void setBlockSize(int size) const;       // takes effect at the next "dsp"
 
     void start() const;                      // recording armed, DSP on
