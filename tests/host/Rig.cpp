@@ -7,6 +7,7 @@ namespace pdtest {
 namespace {
 
 int rigCount = 0;
+const int blockBox = 6 + 9 + 3;  // [block~] or [switch~], after the boxes below
 
 std::string rigBoxes(const std::string &prefix, const RigOptions &o)
 {
@@ -22,7 +23,7 @@ std::string rigBoxes(const std::string &prefix, const RigOptions &o)
     p << "#X obj 10 160 tabwrite~ " << prefix << "in;\n"
       << "#X obj 10 190 array define " << prefix << "in " << o.samples << ";\n"
       << "#X obj 10 250 +~;\n";
-    if (o.blockSize) p << "#X obj 10 220 block~ " << o.blockSize << ";\n";
+    if (o.blockSize) p << "#X obj 10 220 " << (o.switchable ? "switch~ " : "block~ ") << o.blockSize << ";\n";
     const int sum = extra + 2;
     p << "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 5 0 3 0;\n";
     for (int k = 1; k <= 9; ++k) p << "#X connect " << 5 + k << " 0 2 " << k << ";\n";
@@ -65,8 +66,12 @@ void Rig::send(int inlet, const char *selector, const std::vector<t_atom> &args)
 
 void Rig::setBlockSize(int size) const
 {
-    const int blockBox = 6 + 9 + 3;
     sendTo(objectIn(rigCanvas_, blockBox), "set", {floatAtom(static_cast<float>(size))});
+}
+
+void Rig::switchDsp(bool on) const
+{
+    pd_float(&objectIn(rigCanvas_, blockBox)->te_pd, on ? 1.0f : 0.0f);
 }
 
 void Rig::record() const { sendBang(name("rec").c_str()); }

@@ -16,6 +16,7 @@ struct RigOptions {
     int samples = 64;              // length of the recording
     std::string arguments;         // creation arguments of the ritornel~ box
     int blockSize = 0;             // 0: the top level's 64
+    bool switchable = false;       // [switch~] instead of [block~]: starts off
     bool inputReadLater = false;   // a second reader of the ramp, which keeps Pd
                                    // from handing ritornel~ one vector for both
 };
@@ -33,6 +34,7 @@ public:
     void set(int inlet, float value) const;  // a float into inlet 1 to 9
     void send(int inlet, const char *selector, const std::vector<t_atom> &args) const;  // any message
     void setBlockSize(int size) const;       // takes effect at the next "dsp"
+    void switchDsp(bool on) const;           // a switchable rig's [switch~]
 
     void start() const;                      // recording armed, DSP on
     void record() const;                     // records again from the next block
