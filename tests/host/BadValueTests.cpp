@@ -163,7 +163,7 @@ TEST_P(BadValue, StaysInBoundsFiniteAndRecoversAtTheNextTake)
     rig.set(range.inlet, bad.value);
     ASSERT_NO_FATAL_FAILURE(runChecked(rig, samples));
     // the ramp never exceeds the samples played; a crossfade at most doubles it
-    EXPECT_EQ(unboundedSample(rig.output(), 2.0f * float(1024 + samples + 64)), "");
+    EXPECT_EQ(unboundedSample(rig.captured(), 2.0f * float(played)), "");
 
     rig.set(range.inlet, range.nominal);
     steady(rig);

@@ -56,6 +56,8 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
     dspOff();
     ASSERT_NE(rig.fx().audioBuffer, nullptr);
     const std::vector<float> out = rig.output();
+    const std::vector<float> &unaltered = rig.captured();  // 0, not NaN turned into 0
+    for (int n = 0; n < starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
     for (int n = 0; n < starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
     // the first take starts at the first block with a buffer, playing the input
     std::vector<float> fromThere(out.begin() + starved, out.end());

@@ -1,5 +1,7 @@
 #include "Rig.h"
 
+#include "Capture.h"
+
 #include <sstream>
 
 namespace pdtest {
@@ -8,6 +10,8 @@ namespace {
 
 int rigCount = 0;
 const int blockBox = 6 + 9 + 3;  // [block~] or [switch~], after the boxes below
+
+int captureBox(const RigOptions &o) { return blockBox + (o.blockSize ? 1 : 0); }
 
 std::string rigBoxes(const std::string &prefix, const RigOptions &o)
 {
@@ -24,8 +28,10 @@ std::string rigBoxes(const std::string &prefix, const RigOptions &o)
       << "#X obj 10 190 array define " << prefix << "in " << o.samples << ";\n"
       << "#X obj 10 250 +~;\n";
     if (o.blockSize) p << "#X obj 10 220 " << (o.switchable ? "switch~ " : "block~ ") << o.blockSize << ";\n";
+    p << "#X obj 10 280 capture~;\n";
     const int sum = extra + 2;
-    p << "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 5 0 3 0;\n";
+    p << "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 5 0 3 0;\n"
+      << "#X connect 2 0 " << captureBox(o) << " 0;\n";
     for (int k = 1; k <= 9; ++k) p << "#X connect " << 5 + k << " 0 2 " << k << ";\n";
     // [+~] reads the ramp after ritornel~ has run, so the ramp's vector
     // cannot be handed on to ritornel~'s output
@@ -81,6 +87,8 @@ void Rig::start() const
     record();
     dspOn();
 }
+
+std::vector<float> &Rig::captured() const { return capturedBy(objectIn(rigCanvas_, captureBox(options_))); }
 
 std::vector<float> Rig::output() const { return arrayData(name("out").c_str()); }
 

@@ -5,6 +5,7 @@
 // minutes of audio) played by [sig~ 1] -> [rpole~ 1] into one ritornel~, its
 // output recorded by [tabwrite~], and [r] boxes wired to the nine inlets.
 // With a block size, the whole rig sits in a subpatch under [block~].
+// [capture~] keeps every output sample since DSP first ran, unaltered.
 #include "PdHarness.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
     void record() const;                     // records again from the next block
     void advance(int samples) const { runSamples(samples); }
     std::vector<float> output() const;       // what was recorded so far (rest 0)
+    std::vector<float> &captured() const;    // every output sample as it was, NaN included
     std::vector<float> run() const;          // start, the whole recording, DSP off
 
 private:
