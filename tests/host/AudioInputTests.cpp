@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -115,6 +117,34 @@ TEST(AudioInput, FiniteInputOfAnyLevelGivesFiniteOutputWithinItsPeak)
         InputRig rig;
         const std::vector<float> out = rig.play(input.samples);
         EXPECT_EQ(unboundedSample(out, 1.4143f * peakOf(input.samples)), "");
+    }
+}
+
+namespace {
+
+// Pd runs with flush-to-zero and denormals-are-zero; without them denormals
+// really reach the arithmetic of the loop.
+class DenormalsKept {
+public:
+    DenormalsKept() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ & ~(0x8000u | 0x0040u)); }
+    ~DenormalsKept() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+};
+
+} // namespace
+
+TEST(AudioInput, DenormalInputWithoutFlushToZeroStaysWithinItsPeak)
+{
+    DenormalsKept kept;
+    for (float level : {1e-39f, 1e-44f}) {
+        SCOPED_TRACE(level);
+        const std::vector<float> input = noise(level);
+        InputRig rig;
+        const std::vector<float> out = rig.play(input);
+        EXPECT_EQ(unboundedSample(out, 1.4143f * peakOf(input)), "");
+        EXPECT_GT(peakOf(out), 0.0f);  // the denormals did come through
     }
 }
 
