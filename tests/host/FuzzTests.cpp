@@ -159,9 +159,9 @@ private:
             tick(pick(3));
             dspOn();
         } else if (p < 0.3075f) {
-            const int rates[] = {22050, 44100, 48000, 96000, 192000};
+            const int rates[] = {1000, 8000, 22050, 44100, 48000, 96000, 192000};
             dspOff();
-            setHostRate(rates[pick(5)]);
+            setHostRate(rates[pick(7)]);
             dspOn();
         }
     }

@@ -30,7 +30,8 @@ std::vector<Message> wrongMessages()
             {"anythingWithAFloat", "set", {floatAtom(5)}},
             {"listStartingWithASymbol", "list", {symbolAtom("foo"), floatAtom(1)}},
             {"emptyList", "list", {}},
-            {"pointerSelector", "pointer", {}}};
+            {"pointerSelector", "pointer", {}},
+            {"ftSelectorWithASymbol", "ft1", {symbolAtom("foo")}}};
 }
 
 // what the console says must name the message or the inlet's complaint
