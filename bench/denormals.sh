@@ -49,13 +49,14 @@ make_patch() { # name sound-file with-objects
         echo "#X msg 200 40 \\; pd dsp 1;"                              # 6
         echo "#X obj 200 70 delay $((seconds * 1000));"                 # 7
         echo "#X msg 200 100 \\; pd quit;"                              # 8
-        echo "#X obj 10 190 f;"                                         # 9: keeps the numbering
+        echo "#X obj 10 190 t b;"                                       # 9: a float would set the delay
         echo "#X obj 10 220 f;"                                         # 10
         echo "#X connect 0 0 1 0;"
         echo "#X connect 1 0 2 0;"
         echo "#X connect 2 0 4 0;"
         echo "#X connect 2 0 6 0;"
-        echo "#X connect 2 0 7 0;"
+        echo "#X connect 2 0 9 0;"
+        echo "#X connect 9 0 7 0;"
         echo "#X connect 7 0 8 0;"
         if [ "$3" = yes ]; then
             for i in $(seq 0 $((objects - 1))); do
