@@ -99,10 +99,11 @@ void runToTakeEnd(const Rig &rig)
     }
 }
 
+// a fresh object given the good settings
 struct Reference {
     std::vector<Take> takes;
-    Settings settings;  // of a fresh object given the good settings
     float divisorStep, bufferStep;
+    int divisorShape, bufferShape;
 };
 
 const Reference &reference()
@@ -114,6 +115,8 @@ const Reference &reference()
     ref.takes = takesOf(slicesOf(rig.run()));
     ref.divisorStep = rig.fx().divisorLFO->phaseStep;
     ref.bufferStep = rig.fx().bufferLFO->phaseStep;
+    ref.divisorShape = rig.fx().divisorLFO->shapeNumber();
+    ref.bufferShape = rig.fx().bufferLFO->shapeNumber();
     return ref;
 }
 
@@ -177,6 +180,8 @@ TEST_P(BadValue, StaysInBoundsFiniteAndRecoversAtTheNextTake)
     expectSameStructure(takesOf(slicesOf(fromTakeStart(rig.output(), recordStart, takeStart))), ref.takes);
     EXPECT_EQ(rig.fx().divisorLFO->phaseStep, ref.divisorStep);
     EXPECT_EQ(rig.fx().bufferLFO->phaseStep, ref.bufferStep);
+    EXPECT_EQ(rig.fx().divisorLFO->shapeNumber(), ref.divisorShape);
+    EXPECT_EQ(rig.fx().bufferLFO->shapeNumber(), ref.bufferShape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
