@@ -311,19 +311,6 @@ TEST(Engine, DisabledObjectKeepsItsStateAndResumesFromIt)
     EXPECT_EQ(rig.fx().takeLength, before.takeLength);
 }
 
-namespace {
-
-// as the audio settings dialog does: Pd reopens audio at this rate at "dsp 1"
-void setHostRate(int rate)
-{
-    t_audiosettings settings;
-    sys_get_audio_settings(&settings);
-    settings.a_srate = rate;
-    sys_set_audio_settings(&settings);
-}
-
-} // namespace
-
 TEST(Engine, LaterDspAtAnotherRateKeepsTheBufferAndItsRate)
 {
     const int rate = static_cast<int>(hostRate());
@@ -339,6 +326,9 @@ TEST(Engine, LaterDspAtAnotherRateKeepsTheBufferAndItsRate)
     dspOff();
     EXPECT_NE(fx.Samplerate(), float(rate));  // flext took the new rate
     setHostRate(rate);
+    dspOn();  // the rate changes when DSP starts; later tests build at it
+    dspOff();
+    ASSERT_EQ(hostRate(), float(rate));
     EXPECT_EQ(fx.audioBuffer, buffer);
     EXPECT_EQ(fx.maxBufferLength, capacity);
     EXPECT_EQ(fx.sampleRate, float(rate));

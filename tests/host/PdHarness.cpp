@@ -111,13 +111,38 @@ void tick(int count)
 
 void runSamples(int samples) { tick((samples + DEFDACBLKSIZE - 1) / DEFDACBLKSIZE); }
 
-std::vector<float> arrayData(const char *name)
+namespace {
+
+t_word *arrayWords(const char *name, int &size)
 {
     t_garray *array = reinterpret_cast<t_garray *>(pd_findbyclass(gensym(name), garray_class));
     if (!array) throw std::runtime_error(std::string("no array named ") + name);
-    int size = 0;
     t_word *words = nullptr;
     if (!garray_getfloatwords(array, &size, &words)) throw std::runtime_error("array is not of floats");
+    return words;
+}
+
+} // namespace
+
+void setArrayData(const char *name, const std::vector<float> &data)
+{
+    int size = 0;
+    t_word *words = arrayWords(name, size);
+    for (int i = 0; i < size && i < static_cast<int>(data.size()); ++i) words[i].w_float = data[static_cast<size_t>(i)];
+}
+
+void setHostRate(int rate)
+{
+    t_audiosettings settings;
+    sys_get_audio_settings(&settings);
+    settings.a_srate = rate;
+    sys_set_audio_settings(&settings);
+}
+
+std::vector<float> arrayData(const char *name)
+{
+    int size = 0;
+    const t_word *words = arrayWords(name, size);
     std::vector<float> data(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) data[static_cast<size_t>(i)] = words[i].w_float;
     return data;

@@ -47,6 +47,10 @@ void tick(int count = 1);        // one scheduler tick: 64 samples at the top le
 void runSamples(int samples);    // whole ticks covering at least this many samples
 
 std::vector<float> arrayData(const char *name);
+void setArrayData(const char *name, const std::vector<float> &data);  // as much as fits
+
+// as the audio settings dialog does: Pd reopens audio at this rate at "dsp 1"
+void setHostRate(int rate);
 
 // Collects the lines Pd posts to its console while it lives.
 class ConsoleCapture {

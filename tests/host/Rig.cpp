@@ -1,5 +1,7 @@
 #include "Rig.h"
 
+#include "Capture.h"
+
 #include <sstream>
 
 namespace pdtest {
@@ -7,6 +9,9 @@ namespace pdtest {
 namespace {
 
 int rigCount = 0;
+const int blockBox = 6 + 9 + 3;  // [block~] or [switch~], after the boxes below
+
+int captureBox(const RigOptions &o) { return blockBox + (o.blockSize ? 1 : 0); }
 
 std::string rigBoxes(const std::string &prefix, const RigOptions &o)
 {
@@ -22,9 +27,11 @@ std::string rigBoxes(const std::string &prefix, const RigOptions &o)
     p << "#X obj 10 160 tabwrite~ " << prefix << "in;\n"
       << "#X obj 10 190 array define " << prefix << "in " << o.samples << ";\n"
       << "#X obj 10 250 +~;\n";
-    if (o.blockSize) p << "#X obj 10 220 block~ " << o.blockSize << ";\n";
+    if (o.blockSize) p << "#X obj 10 220 " << (o.switchable ? "switch~ " : "block~ ") << o.blockSize << ";\n";
+    p << "#X obj 10 280 capture~;\n";
     const int sum = extra + 2;
-    p << "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 5 0 3 0;\n";
+    p << "#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n#X connect 5 0 3 0;\n"
+      << "#X connect 2 0 " << captureBox(o) << " 0;\n";
     for (int k = 1; k <= 9; ++k) p << "#X connect " << 5 + k << " 0 2 " << k << ";\n";
     // [+~] reads the ramp after ritornel~ has run, so the ramp's vector
     // cannot be handed on to ritornel~'s output
@@ -58,10 +65,19 @@ Rig::Rig(const RigOptions &options)
 
 void Rig::set(int inlet, float value) const { sendFloat(name(("in" + std::to_string(inlet)).c_str()).c_str(), value); }
 
+void Rig::send(int inlet, const char *selector, const std::vector<t_atom> &args) const
+{
+    sendMessage(name(("in" + std::to_string(inlet)).c_str()).c_str(), selector, args);
+}
+
 void Rig::setBlockSize(int size) const
 {
-    const int blockBox = 6 + 9 + 3;
     sendTo(objectIn(rigCanvas_, blockBox), "set", {floatAtom(static_cast<float>(size))});
+}
+
+void Rig::switchDsp(bool on) const
+{
+    pd_float(&objectIn(rigCanvas_, blockBox)->te_pd, on ? 1.0f : 0.0f);
 }
 
 void Rig::record() const { sendBang(name("rec").c_str()); }
@@ -71,6 +87,8 @@ void Rig::start() const
     record();
     dspOn();
 }
+
+std::vector<float> &Rig::captured() const { return capturedBy(objectIn(rigCanvas_, captureBox(options_))); }
 
 std::vector<float> Rig::output() const { return arrayData(name("out").c_str()); }
 

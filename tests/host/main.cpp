@@ -1,6 +1,7 @@
 // The in-host test external: Pd loads it with "-lib ritornel_hosttest", it
 // registers ritornel~ through the real setup function, runs the tests inside
 // the running Pd and ends the process with the tests' status.
+#include "Capture.h"
 #include "ritornel.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ extern "C" __attribute__((visibility("default"))) void ritornel_hosttest_setup()
 void ritornel_hosttest_setup()
 {
     ritornel_tilde_setup();
+    pdtest::setupCapture();
     int argc = 1;
     char name[] = "ritornel_hosttest";
     char *argv[] = {name, nullptr};

@@ -1,0 +1,96 @@
+// Memory that runs out, in real Pd: the tests arm the preloaded failing
+// malloc (FailingMalloc.cpp) and are skipped when Pd runs without it.
+#include "PdHarness.h"
+#include "PdInternals.h"
+#include "RampTrace.h"
+#include "Rig.h"
+#include "Soundness.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdint>
+
+using namespace pdtest;
+
+namespace {
+
+typedef void (*FailMallocs)(size_t from, size_t to);
+
+FailMallocs failingMalloc()
+{
+    return reinterpret_cast<FailMallocs>(dlsym(RTLD_DEFAULT, "ritornel_fail_mallocs"));
+}
+
+// Refuses allocations in a range of sizes while it lives.
+class MemoryShortage {
+public:
+    MemoryShortage(size_t from, size_t to) { failingMalloc()(from, to); }
+    ~MemoryShortage() { failingMalloc()(0, 0); }
+};
+
+// the repeat buffer is the one allocation this large; Pd's own are smaller
+const size_t kLarge = 512 * 1024;
+
+#define SKIP_WITHOUT_FAILING_MALLOC() \
+    if (!failingMalloc()) GTEST_SKIP() << "Pd runs without the failing malloc preloaded"
+
+} // namespace
+
+TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
+{
+    SKIP_WITHOUT_FAILING_MALLOC();
+    const int starved = 640;
+    Rig rig(20000);
+    rig.set(5, 0);
+    rig.set(8, 0);
+    {
+        MemoryShortage shortage(kLarge, SIZE_MAX);
+        rig.start();
+        runSamples(starved);
+        EXPECT_EQ(rig.fx().audioBuffer, nullptr);
+        EXPECT_EQ(boundsFault(rig.fx()), "");
+    }
+    runSamples(20000 - starved);
+    dspOff();
+    ASSERT_NE(rig.fx().audioBuffer, nullptr);
+    const std::vector<float> out = rig.output();
+    const std::vector<float> &unaltered = rig.captured();  // 0, not NaN turned into 0
+    for (int n = 0; n < starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
+    for (int n = 0; n < starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
+    // the first take starts at the first block with a buffer, playing the input
+    std::vector<float> fromThere(out.begin() + starved, out.end());
+    for (float &v : fromThere) v -= float(starved);
+    EXPECT_EQ(fromThere[0], 1.0f);
+    Rig fresh(20000 - starved);
+    fresh.set(5, 0);
+    fresh.set(8, 0);
+    const std::vector<Take> expected = takesOf(slicesOf(fresh.run()));
+    const std::vector<Take> got = takesOf(slicesOf(fromThere));
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_GE(got.size(), 3u);
+    for (size_t t = 0; t < got.size(); ++t) {
+        EXPECT_EQ(got[t].start, expected[t].start);
+        EXPECT_EQ(got[t].slices.size(), expected[t].slices.size());
+    }
+}
+
+// An LFO's wave table is a 2048-byte array; when it cannot be had, flext
+// reports the failed creation, the box stays empty and Pd goes on.
+TEST(OutOfMemory, ObjectThatCannotBuildItsPartsIsNotCreated)
+{
+    SKIP_WITHOUT_FAILING_MALLOC();
+    ConsoleCapture console;
+    {
+        MemoryShortage shortage(2048, 2048);
+        Patch patch("#X obj 10 10 ritornel~;\n");
+        EXPECT_THROW(patch.effect(0), std::runtime_error);
+    }
+    bool reported = false;
+    for (const std::string &l : console.lines())
+        reported = reported || l.find("ritornel~ - Exception while creating object") != std::string::npos;
+    EXPECT_TRUE(reported);
+    Patch later("#X obj 10 10 ritornel~;\n");
+    EXPECT_NE(later.effect(0), nullptr);
+}

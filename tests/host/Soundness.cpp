@@ -1,0 +1,89 @@
+#include "Soundness.h"
+
+#include "LFO.h"
+#include "TempoRateTable.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+namespace pdtest {
+
+namespace {
+
+std::string lfoFault(const LFO &lfo, const char *name)
+{
+    std::ostringstream why;
+    const float *const tables[] = {lfo.sineWave, lfo.triangleWave, lfo.squareWave,
+                                   lfo.sawtoothWave, lfo.reverseSawtoothWave, lfo.thornWave};
+    bool known = false;
+    for (const float *t : tables) known = known || lfo.activeWave == t;
+    if (!known) why << name << " reads a table it does not own; ";
+    if (!(lfo.phase >= 0.0f && lfo.phase < 512.0f)) why << name << " phase " << lfo.phase << "; ";
+    if (!(lfo.randomValue >= 0.0f && lfo.randomValue < 1.0f)) why << name << " random " << lfo.randomValue << "; ";
+    return why.str();
+}
+
+long bitsOf(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return static_cast<long>(b);
+}
+
+} // namespace
+
+std::string boundsFault(const ritornel &fx)
+{
+    std::ostringstream why;
+    why << lfoFault(*fx.divisorLFO, "divisorLFO") << lfoFault(*fx.bufferLFO, "bufferLFO");
+    if (!fx.audioBuffer) return why.str();
+    if (fx.takeLength < 2 || fx.takeLength > fx.maxBufferLength) why << "takeLength " << fx.takeLength << "; ";
+    if (fx.writeIndex < 0 || fx.writeIndex > fx.takeLength) why << "writeIndex " << fx.writeIndex << "; ";
+    if (fx.readIndex < 0 || fx.readIndex > fx.writeIndex) why << "readIndex " << fx.readIndex << "; ";
+    if (fx.sliceLength < 0) why << "sliceLength " << fx.sliceLength << "; ";
+    // the next block writes at writeIndex only until the slice ends, and the
+    // slice never runs past the take
+    if (fx.writeIndex - fx.readIndex + fx.sliceLength > fx.takeLength && fx.readIndex < fx.sliceLength)
+        why << "slice " << fx.sliceLength << " runs past the take; ";
+    const long fadeEnd = long(fx.readIndex) + fx.prevSliceLength + fx.crossfadeRemaining;
+    if (fx.crossfadeRemaining < 0 || (fx.crossfadeRemaining > 0 && fadeEnd > fx.maxBufferLength))
+        why << "crossfade of " << fx.crossfadeRemaining << " ends at " << fadeEnd << "; ";
+    return why.str();
+}
+
+Settings settingsOf(const ritornel &fx)
+{
+    std::vector<float> floats = {fx.divisorParam, fx.bufferParam, fx.crossfadeParam, fx.mixParam, fx.tempoParam,
+                fx.effectiveDivisor, fx.lfoPointsPerSample, fx.beatsPerSecond, fx.sampleRate,
+                fx.fadeOldGain, fx.fadeNewGain, fx.fadeRotCos, fx.fadeRotSin};
+    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
+        const float more[] = {lfo->rateParam, lfo->depthParam, lfo->shapeParam, lfo->phase,
+                              lfo->phaseStep, lfo->randomValue, lfo->prevRandomValue};
+        floats.insert(floats.end(), more, more + 7);
+    }
+    Settings s;
+    for (float f : floats) s.push_back(bitsOf(f));
+    s.push_back(reinterpret_cast<long>(fx.divisorLFO->activeWave));
+    s.push_back(reinterpret_cast<long>(fx.bufferLFO->activeWave));
+    const long ints[] = {fx.takeLength, fx.writeIndex, fx.sliceLength, fx.prevSliceLength, fx.readIndex,
+                         fx.maxBufferLength, fx.crossfadeLength, fx.crossfadeRemaining,
+                         reinterpret_cast<long>(fx.audioBuffer)};
+    s.insert(s.end(), ints, ints + 9);
+    return s;
+}
+
+std::string unboundedSample(const std::vector<float> &samples, float limit)
+{
+    for (size_t n = 0; n < samples.size(); ++n) {
+        if (!(std::fabs(samples[n]) <= limit)) {
+            std::ostringstream why;
+            why << "sample " << n << " is " << samples[n] << " (limit " << limit << ")";
+            return why.str();
+        }
+    }
+    return "";
+}
+
+} // namespace pdtest
