@@ -51,6 +51,15 @@ public:
         bool fullyWet;    // wet exactly 1, dry exactly 0
     };
 
+    // What the slice decisions of one block derive from the settings alone,
+    // worked out at the first of them.
+    struct BlockSettings {
+        bool known;
+        int32_t divisorShape, bufferShape;
+        double divisorBase;  // the divisor before the LFO
+    };
+    void decideSlice(BlockSettings &block);
+
     float divisorParam;
     float bufferParam;     // 1 is the shortest take, 0 the longest
     float crossfadeParam;  // fraction of the slice
@@ -78,8 +87,9 @@ public:
     float fadeRotSin;
 
 private:
+    void processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix);
     int32_t samplesBeforeBoundary(int32_t left) const;
-    void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix);
+    void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix);
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_F(setDivisor)

@@ -20,7 +20,7 @@ const float kMsToSeconds = 0.001f;
 const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
 
-void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, const ritornel::Mix &mix)
+void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, ritornel::Mix mix)
 {
     const double wet = mix.wet, dryGain = mix.dry;
     for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
@@ -30,7 +30,7 @@ void replayMixed(float *__restrict out, const float *replayed, const float *dry,
 // by sample order reads: a replayed position is never ahead of the recorded
 // one (readIndex <= writeIndex).
 inline void recordAndReplay(float *recorded, const float *replayed, const t_sample *in, t_sample *out, int32_t n,
-                            const ritornel::Mix &mix)
+                            ritornel::Mix mix)
 {
     if (mix.fullyWet && n == 1) {  // a slice decision at every sample
         const float x = in[0];
@@ -105,11 +105,26 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 
-    // The block is cut at slice boundaries into runs that need no per-sample
-    // boundary test; each run starts with what is left of the crossfade.
+    // Most blocks lie inside one slice, past its crossfade: one plain run.
+    if (count > 0 && crossfadeRemaining <= 0 && static_cast<int64_t>(readIndex) + count <= sliceLength) {
+        recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, count, mix);
+        readIndex += count;
+        writeIndex += count;
+        return;
+    }
+    processRuns(in, out, count, mix);
+}
+
+// The block is cut at slice boundaries into runs that need no per-sample
+// boundary test; each run starts with what is left of the crossfade. Out of
+// line, so that the plain blocks above stay a short call.
+__attribute__((noinline)) void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix)
+{
+    BlockSettings block;
+    block.known = false;
     int32_t i = 0;
     while (i < count) {
-        if (readIndex >= sliceLength) updateBuffer(i);
+        if (readIndex >= sliceLength) decideSlice(block);
         int32_t run = samplesBeforeBoundary(count - i);
         if (crossfadeRemaining > 0) {
             const int32_t faded = crossfadeRemaining < run ? crossfadeRemaining : run;
@@ -136,7 +151,7 @@ int32_t ritornel::samplesBeforeBoundary(int32_t left) const
 }
 
 // Sample by sample, as the gains follow a recurrence.
-void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const Mix &mix)
+void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix)
 {
     Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
               fadeOldGain, fadeNewGain};
@@ -157,6 +172,12 @@ void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, const 
 
 void ritornel::updateBuffer(int32_t)
 {
+    BlockSettings fresh = {false, 0, 0, 0.0};
+    decideSlice(fresh);
+}
+
+void ritornel::decideSlice(BlockSettings &block)
+{
     readIndex = 0;
     prevSliceLength = sliceLength;
     const int32_t previousTake = takeLength;
@@ -164,15 +185,24 @@ void ritornel::updateBuffer(int32_t)
     divisorLFO->advancePhase(prevSliceLength);
     bufferLFO->advancePhase(prevSliceLength);
 
-    const double divisorValue = divisorLFO->getCurrentValue();
-    const double bufferValue = bufferLFO->getCurrentValue();
+    if (!block.known) {
+        block.divisorShape = divisorLFO->shapeNumber();
+        block.bufferShape = bufferLFO->shapeNumber();
+        block.divisorBase = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
+    }
+    const double divisorValue = divisorLFO->valueForShape(block.divisorShape);
+    const double bufferValue = bufferLFO->valueForShape(block.bufferShape);
     const double divisorDepth = divisorLFO->depthParam;
     const double bufferDepth = bufferLFO->depthParam;
     const double divisorFactor = 2.0 * divisorValue * divisorDepth - divisorDepth + 1.0;
     const double bufferFactor = 2.0 - (2.0 * bufferValue * bufferDepth - bufferDepth + 1.0);
 
-    divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
-    bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+    // the steps follow the settings alone: once set in a block they hold
+    if (!block.known) {
+        divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+        bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+        block.known = true;
+    }
 
     bool crossfadeWanted = true;
     if (writeIndex >= takeLength) {
@@ -187,7 +217,7 @@ void ritornel::updateBuffer(int32_t)
         if (takeLength <= 1) takeLength = 2;
     }
 
-    const double d = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
+    const double d = block.divisorBase;
     if (d < 2.0) {
         effectiveDivisor = static_cast<float>(d);
     } else {

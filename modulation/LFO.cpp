@@ -117,9 +117,9 @@ void LFO::wrapPhase()
     if (!(phase >= 0.0f && phase < kCycle)) phase = 0.0f;
 }
 
-void LFO::advancePhase(int32_t samples)
+// The rest of advancePhase, once the phase has left the cycle.
+void LFO::wrapAfterAdvance()
 {
-    phase = static_cast<float>(phase + static_cast<double>(phaseStep) * samples);
     if (phase >= kCycle) {
         phase = std::fmod(phase, kCycle);
         prevRandomValue = randomValue;
@@ -130,7 +130,13 @@ void LFO::advancePhase(int32_t samples)
 
 float LFO::getCurrentValue() const
 {
-    const int32_t n = shapeNumber();
+    return valueForShape(shapeNumber());
+}
+
+// The shape number holds while the settings do: a caller that reads the LFO
+// often within one block works it out once.
+float LFO::valueForShape(int32_t n) const
+{
     if (n == shapeRandomInterpolating) {
         const double a = phase * static_cast<double>(kStep512);
         return static_cast<float>(randomValue * a + (1.0 - a) * prevRandomValue);

@@ -40,6 +40,7 @@ public:
     void pickTheLFOwaveform();
     void advancePhase(int32_t samples);
     float getCurrentValue() const;
+    float valueForShape(int32_t shape) const;
     void updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample);
     void getShapeName(char *buffer) const;
     void syncToTheBeat(int32_t position);
@@ -50,6 +51,14 @@ private:
     LFO(const LFO &);
     LFO &operator=(const LFO &);
     void wrapPhase();
+    void wrapAfterAdvance();
 };
+
+// Inline: it runs at every slice decision, and mostly stays inside the cycle.
+inline void LFO::advancePhase(int32_t samples)
+{
+    phase = static_cast<float>(phase + static_cast<double>(phaseStep) * samples);
+    if (!(phase >= 0.0f && phase < tableSize)) wrapAfterAdvance();
+}
 
 #endif
