@@ -27,22 +27,29 @@ for n in $counts; do BENCH_MODE=instances BENCH_INSTANCES=$n BENCH_QUICK=$quick 
 # instance and sample, so that [noise~], [switch~] and the scheduler cancel.
 ticks=500
 base=2
-count() {  # chain instances -> Ir total of the measured ticks
-    BENCH_MODE=count BENCH_CHAIN=$1 BENCH_INSTANCES=$2 BENCH_TICKS=$ticks \
-        timeout 900 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.$1.$2" \
+blocks="1 64 1024"
+count() {  # chain block instances -> Ir total of the measured ticks
+    BENCH_MODE=count BENCH_CHAIN=$1 BENCH_BLOCK=$2 BENCH_INSTANCES=$3 BENCH_TICKS=$ticks \
+        timeout 900 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.$1.$2.$3" \
         pd -nrt -batch -nosound -r 44100 -path "$root/build/bench" -lib ritornel_bench >/dev/null 2>>"$log"
 }
 chains=$(BENCH_MODE=list pdbench | grep -v empty)
-while IFS=$'\t' read -r id _; do
-    count "$id" $base &
-    count "$id" $((2 * base)) &
-done <<< "$chains"
-wait
+for block in $blocks; do
+    while IFS=$'\t' read -r id _; do
+        count "$id" "$block" $base &
+        count "$id" "$block" $((2 * base)) &
+    done <<< "$chains"
+    wait
+done
 echo
-echo "Instructions per sample per instance (callgrind, block 64, $ticks ticks, $base vs $((2 * base)) instances)"
+echo "Instructions per sample per instance (callgrind, $ticks ticks, $base vs $((2 * base)) instances)"
+printf "%-52s" "chain"; for block in $blocks; do printf " %11s" "block $block"; done; echo
 while IFS=$'\t' read -r id name; do
-    small=$(awk '/^totals:/ {print $2}' "$work/cg.$id.$base")
-    large=$(awk '/^totals:/ {print $2}' "$work/cg.$id.$((2 * base))")
-    awk -v a="$small" -v b="$large" -v n=$base -v s=$((ticks * 64)) -v name="$name" \
-        'BEGIN { printf "%-52s %9.2f\n", name, (b - a) / (n * s) }'
+    printf "%-52s" "$name"
+    for block in $blocks; do
+        small=$(awk '/^totals:/ {print $2}' "$work/cg.$id.$block.$base")
+        large=$(awk '/^totals:/ {print $2}' "$work/cg.$id.$block.$((2 * base))")
+        awk -v a="$small" -v b="$large" -v n=$base -v s=$((ticks * 64)) 'BEGIN { printf " %11.2f", (b - a) / (n * s) }'
+    done
+    echo
 done <<< "$chains"
