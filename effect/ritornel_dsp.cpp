@@ -93,9 +93,6 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
         return;
     }
 
-    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
-    divisorLFO->pickTheLFOwaveform();
-    bufferLFO->pickTheLFOwaveform();
     // fully wet (mixParam has no inlet) the square roots are exactly 1 and 0
     Mix mix = {1.0f, 0.0f, false};
     if (mixParam != 1.0f)
@@ -103,15 +100,20 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
                static_cast<float>(std::sqrt(1.0 - mixParam)), false};
     // the input's gain is +0 or -0: the float form of the mix is exact
     mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
-    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 
     // Most blocks lie inside one slice, past its crossfade: one plain run.
+    // Only the slice decisions read the LFO values below, so such a block
+    // needs none of them.
     if (count > 0 && crossfadeRemaining <= 0 && static_cast<int64_t>(readIndex) + count <= sliceLength) {
         recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, count, mix);
         readIndex += count;
         writeIndex += count;
         return;
     }
+    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
+    divisorLFO->pickTheLFOwaveform();
+    bufferLFO->pickTheLFOwaveform();
+    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
     processRuns(in, out, count, mix);
 }
 
