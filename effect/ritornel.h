@@ -87,6 +87,8 @@ public:
     float fadeRotSin;
 
 private:
+    void processBlock(const t_sample *in, t_sample *out, int32_t count);
+    Mix blockMix() const;
     void processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix);
     int32_t samplesBeforeBoundary(int32_t left) const;
     void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix);

@@ -20,10 +20,14 @@ const float kMsToSeconds = 0.001f;
 const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
 
-void replayMixed(float *__restrict out, const float *replayed, const float *dry, int32_t n, ritornel::Mix mix)
+// Out of line: the fully wet runs, the usual ones, stay a short call.
+__attribute__((noinline)) void recordAndReplayMixed(float *recorded, const float *replayed, const t_sample *in,
+                                                    t_sample *__restrict out, int32_t n, ritornel::Mix mix)
 {
-    const double wet = mix.wet, dryGain = mix.dry;
-    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dryGain * dry[k]);
+    // the input is taken back from the buffer: the output may be the input vector
+    std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
+    const double wet = mix.wet, dry = mix.dry;
+    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dry * recorded[k]);
 }
 
 // Recording a group of samples before replaying them reads what the sample
@@ -39,9 +43,7 @@ inline void recordAndReplay(float *recorded, const float *replayed, const t_samp
     } else if (mix.fullyWet) {
         recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
     } else {
-        // the input is taken back from the buffer: the output may be the input vector
-        std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
-        replayMixed(out, replayed, recorded, n, mix);
+        recordAndReplayMixed(recorded, replayed, in, out, n, mix);
     }
 }
 
@@ -87,40 +89,50 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     const t_sample *in = inputs[0];
     t_sample *out = outputs[0];
 
+    // Most blocks lie inside one slice, past its crossfade: one plain run.
+    // Only the slice decisions read the per-block LFO values, so such a
+    // block needs none of them.
+    if (audioBuffer && count > 0 && crossfadeRemaining <= 0 &&
+        static_cast<int64_t>(readIndex) + count <= sliceLength) {
+        recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, count, blockMix());
+        readIndex += count;
+        writeIndex += count;
+        return;
+    }
+    processBlock(in, out, count);
+}
+
+// Out of line, so that the plain blocks above stay a short call.
+__attribute__((noinline)) void ritornel::processBlock(const t_sample *in, t_sample *out, int32_t count)
+{
     if (!audioBuffer) createAudioBuffers();
     if (!audioBuffer) {
         for (int32_t i = 0; i < count; ++i) out[i] = 0.0f;
-        return;
-    }
-
-    // fully wet (mixParam has no inlet) the square roots are exactly 1 and 0
-    Mix mix = {1.0f, 0.0f, false};
-    if (mixParam != 1.0f)
-        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
-               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
-    // the input's gain is +0 or -0: the float form of the mix is exact
-    mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
-
-    // Most blocks lie inside one slice, past its crossfade: one plain run.
-    // Only the slice decisions read the LFO values below, so such a block
-    // needs none of them.
-    if (count > 0 && crossfadeRemaining <= 0 && static_cast<int64_t>(readIndex) + count <= sliceLength) {
-        recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, count, mix);
-        readIndex += count;
-        writeIndex += count;
         return;
     }
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
-    processRuns(in, out, count, mix);
+    processRuns(in, out, count, blockMix());
+}
+
+// The gains of one block. Fully wet (mixParam has no inlet) the square roots
+// are exactly 1 and 0, and the input's gain is +0 or -0: the float form of
+// the mix is exact.
+ritornel::Mix ritornel::blockMix() const
+{
+    Mix mix = {1.0f, 0.0f, false};
+    if (mixParam != 1.0f)
+        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
+               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
+    mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
+    return mix;
 }
 
 // The block is cut at slice boundaries into runs that need no per-sample
-// boundary test; each run starts with what is left of the crossfade. Out of
-// line, so that the plain blocks above stay a short call.
-__attribute__((noinline)) void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix)
+// boundary test; each run starts with what is left of the crossfade.
+void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix)
 {
     BlockSettings block;
     block.known = false;
