@@ -47,6 +47,14 @@ inline void recordAndReplay(float *recorded, const float *replayed, const t_samp
     }
 }
 
+// One step of the crossfade's gain recurrence: the updated new gain feeds
+// the old one.
+inline void stepGains(float &oldGain, float &newGain, double rotCos, double rotSin)
+{
+    newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
+    oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+}
+
 // The crossfade's locals: the gains and their step, and where the new and
 // the old material are read.
 struct Fade {
@@ -58,11 +66,74 @@ struct Fade {
     double blend(int32_t k)
     {
         const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[old + k] * static_cast<double>(oldGain);
-        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
-        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        stepGains(oldGain, newGain, rotCos, rotSin);
         return v;
     }
 };
+
+// A crossfade's gains follow from its length alone, so the gains of recent
+// lengths are kept, and a crossfade blends in one pass that the compiler can
+// vectorise instead of stepping the recurrence sample by sample. Shared by
+// all objects (Pd runs DSP on one thread), fixed in size: nothing is
+// allocated on the audio thread. A slot serves a run only if it holds
+// exactly the gains the run starts from.
+const int32_t kLongestKeptFade = 256;
+const int32_t kKeptFades = 16;
+
+struct KeptGains {
+    int32_t length;  // 0 while empty
+    int32_t first;   // the first step held
+    float rotCos, rotSin;
+    float oldGain[kLongestKeptFade + 1];
+    float newGain[kLongestKeptFade + 1];
+};
+KeptGains keptFades[kKeptFades];
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool holds(const KeptGains &g, int32_t length, int32_t step, const Fade &f)
+{
+    return g.length == length && step >= g.first && sameBits(g.rotCos, static_cast<float>(f.rotCos)) &&
+           sameBits(g.rotSin, static_cast<float>(f.rotSin)) && sameBits(g.oldGain[step], f.oldGain) &&
+           sameBits(g.newGain[step], f.newGain);
+}
+
+// The gains of steps `step` to `length` of the crossfade f is in.
+const KeptGains &keptGains(int32_t length, int32_t step, const Fade &f)
+{
+    KeptGains &g = keptFades[length % kKeptFades];
+    if (holds(g, length, step, f)) return g;
+    g.length = length;
+    g.first = step;
+    g.rotCos = static_cast<float>(f.rotCos);
+    g.rotSin = static_cast<float>(f.rotSin);
+    float oldGain = f.oldGain, newGain = f.newGain;
+    for (int32_t k = step; k < length; ++k) {
+        g.oldGain[k] = oldGain;
+        g.newGain[k] = newGain;
+        stepGains(oldGain, newGain, f.rotCos, f.rotSin);
+    }
+    g.oldGain[length] = oldGain;
+    g.newGain[length] = newGain;
+    return g;
+}
+
+// The run recorded first, then blended: right for every run whose old
+// material does not lie ahead of the record position within the run.
+void blendWithKeptGains(const Fade &f, const float *oldGain, const float *newGain, const t_sample *in,
+                        t_sample *__restrict out, int32_t n, ritornel::Mix mix)
+{
+    std::memcpy(f.buffer + f.write, in, sizeof(float) * static_cast<size_t>(n));
+    const float *replayed = f.buffer + f.read, *old = f.buffer + f.old, *recorded = f.buffer + f.write;
+    const double wet = mix.wet, dry = mix.dry;
+    for (int32_t k = 0; k < n; ++k) {
+        const double v = replayed[k] * static_cast<double>(newGain[k]) + old[k] * static_cast<double>(oldGain[k]);
+        out[k] = static_cast<float>(v * wet + dry * recorded[k]);
+    }
+}
 
 } // namespace
 
@@ -164,18 +235,29 @@ int32_t ritornel::samplesBeforeBoundary(int32_t left) const
     return untilBoundary < left ? static_cast<int32_t>(untilBoundary) : left;
 }
 
-// Sample by sample, as the gains follow a recurrence.
+// The gains follow a recurrence: sample by sample, or from the kept gains
+// of the same crossfade.
 void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix)
 {
     Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
               fadeOldGain, fadeNewGain};
-    // The blend is a double: rounding it to float before adding the input's
-    // +-0 would turn a -0 that flush-to-zero makes of a tiny blend into +0.
-    const double wet = mix.wet, dry = mix.dry;
-    for (int32_t k = 0; k < n; ++k) {
-        const float x = in[k];
-        f.buffer[f.write + k] = x;  // the old material can be this very sample
-        out[k] = static_cast<float>(f.blend(k) * wet + dry * x);
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    const int64_t oldAhead = static_cast<int64_t>(f.old) - f.write;
+    if (crossfadeLength <= kLongestKeptFade && step >= 0 && step + n <= crossfadeLength &&
+        !(oldAhead > 0 && oldAhead < n)) {
+        const KeptGains &g = keptGains(crossfadeLength, step, f);
+        blendWithKeptGains(f, g.oldGain + step, g.newGain + step, in, out, n, mix);
+        f.oldGain = g.oldGain[step + n];
+        f.newGain = g.newGain[step + n];
+    } else {
+        // The blend is a double: rounding it to float before adding the input's
+        // +-0 would turn a -0 that flush-to-zero makes of a tiny blend into +0.
+        const double wet = mix.wet, dry = mix.dry;
+        for (int32_t k = 0; k < n; ++k) {
+            const float x = in[k];
+            f.buffer[f.write + k] = x;  // the old material can be this very sample
+            out[k] = static_cast<float>(f.blend(k) * wet + dry * x);
+        }
     }
     fadeOldGain = f.oldGain;
     fadeNewGain = f.newGain;
