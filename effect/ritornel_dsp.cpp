@@ -71,6 +71,27 @@ struct Fade {
     }
 };
 
+// The first gains of a crossfade and their rotation, which follow from its
+// length alone: kept for recent lengths, as a cosine and a sine cost more
+// than the rest of a slice decision.
+struct FadeStart {
+    int32_t length;  // 0 while empty
+    float oldGain, newGain, rotCos, rotSin;
+};
+FadeStart fadeStarts[16];
+
+const FadeStart &fadeStartFor(int32_t length)
+{
+    FadeStart &f = fadeStarts[length % 16];
+    if (f.length == length) return f;
+    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * length));
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    f = {length, c, s, static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s),
+         static_cast<float>(2.0 * c * s)};
+    return f;
+}
+
 // A crossfade's gains follow from its length alone, so the gains of recent
 // lengths are kept, and a crossfade blends in one pass that the compiler can
 // vectorise instead of stepping the recurrence sample by sample. Shared by
@@ -343,11 +364,9 @@ void ritornel::decideSlice(BlockSettings &block)
     crossfadeRemaining = crossfadeLength;
     if (crossfadeLength <= 0) return;  // no crossfade sample will run
 
-    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * crossfadeLength));
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    fadeOldGain = c;
-    fadeNewGain = s;
-    fadeRotCos = static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s);
-    fadeRotSin = static_cast<float>(2.0 * c * s);
+    const FadeStart &start = fadeStartFor(crossfadeLength);
+    fadeOldGain = start.oldGain;
+    fadeNewGain = start.newGain;
+    fadeRotCos = start.rotCos;
+    fadeRotSin = start.rotSin;
 }

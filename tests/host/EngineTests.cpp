@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -126,24 +127,56 @@ TEST(Engine, FirstSliceOfATakePlaysTheInputAndLaterOnesRepeatItsStart)
     for (int n = slice + fadeFor(slice); n < 2 * slice; ++n) ASSERT_EQ(out[size_t(n)], float(n - slice + 1)) << n;
 }
 
-TEST(Engine, CrossfadesFollowTheGainRecurrenceToTheBit)
+// Settings whose crossfades differ in length: steady ones give two lengths,
+// a deep divisor LFO dozens, among them lengths 16 apart, which share a slot
+// of the kept crossfade starts.
+struct FadeCase {
+    const char *name;
+    std::vector<std::pair<int, float>> settings;  // inlet, value
+    int takes;                                    // takes to record, of `takeMs`
+    float takeMs;
+    size_t lengthsAtLeast;                        // different crossfade lengths seen
+    bool lengths16Apart;                          // two of them share a slot
+};
+
+void PrintTo(const FadeCase &c, std::ostream *os) { *os << c.name; }
+
+class Crossfades : public testing::TestWithParam<FadeCase> {};
+
+TEST_P(Crossfades, FollowTheGainRecurrenceToTheBit)
 {
-    Rig rig(defaultTake() * 3 + 100);
-    steady(rig);
+    const FadeCase &c = GetParam();
+    Rig rig(takeFor(c.takeMs) * c.takes + 100);
+    for (const auto &setting : c.settings) rig.set(setting.first, setting.second);
     const std::vector<float> out = rig.run();
     const std::vector<Slice> slices = slicesOf(out);
-    ASSERT_GT(slices.size(), 60u);
+    std::set<int> lengths;
     int checked = 0;
     for (size_t i = 1; i < slices.size(); ++i) {
         const Slice &s = slices[i], &before = slices[i - 1];
+        if (s.crossfade > 0) lengths.insert(s.crossfade);
         const std::vector<float> expected = expectedCrossfade(s, before.take, before.length);
         for (int r = 0; r < s.crossfade; ++r, ++checked)
             ASSERT_EQ(bitsOf(out[size_t(s.start + r)]), bitsOf(expected[size_t(r)]))
-                << "slice at " << s.start << " sample " << r << ": " << out[size_t(s.start + r)] << " vs "
-                << expected[size_t(r)];
+                << "slice at " << s.start << ", crossfade of " << s.crossfade << ", sample " << r << ": "
+                << out[size_t(s.start + r)] << " vs " << expected[size_t(r)];
     }
     EXPECT_GT(checked, 400);
+    EXPECT_GE(lengths.size(), c.lengthsAtLeast);
+    bool sharing = false;
+    for (int l : lengths) sharing = sharing || lengths.count(l + 16);
+    EXPECT_EQ(sharing, c.lengths16Apart);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Crossfades,
+    testing::Values(FadeCase{"steady defaults", {{5, 0}, {8, 0}}, 3, 81, 2, false},
+                    FadeCase{"deep divisor LFO", {{2, 400}, {4, 12}, {5, 0.8f}, {6, 1}, {8, 0}}, 6, 400, 40, true}),
+    [](const testing::TestParamInfo<FadeCase> &info) {
+        std::string name = info.param.name;
+        for (char &ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 TEST(Engine, TakeOf250msWithDivisor4)
 {
