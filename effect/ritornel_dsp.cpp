@@ -100,6 +100,7 @@ const FadeStart &fadeStartFor(int32_t length)
 // exactly the gains the run starts from.
 const int32_t kLongestKeptFade = 256;
 const int32_t kKeptFades = 16;
+const int32_t kShortestKeptRun = 4;  // shorter runs step the recurrence for less
 
 struct KeptGains {
     int32_t length;  // 0 while empty
@@ -264,8 +265,9 @@ void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mi
               fadeOldGain, fadeNewGain};
     const int32_t step = crossfadeLength - crossfadeRemaining;
     const int64_t oldAhead = static_cast<int64_t>(f.old) - f.write;
-    if (crossfadeLength <= kLongestKeptFade && step >= 0 && step + n <= crossfadeLength &&
-        !(oldAhead > 0 && oldAhead < n)) {
+    const bool kept = n >= kShortestKeptRun && crossfadeLength <= kLongestKeptFade && step >= 0 &&
+                      step + n <= crossfadeLength && !(oldAhead > 0 && oldAhead < n);
+    if (kept) {
         const KeptGains &g = keptGains(crossfadeLength, step, f);
         blendWithKeptGains(f, g.oldGain + step, g.newGain + step, in, out, n, mix);
         f.oldGain = g.oldGain[step + n];
