@@ -1,6 +1,7 @@
 // The audio path: buffer creation, the per-block loop and the slice decision.
 #include "ritornel.h"
 
+#include "CrossfadeGains.h"
 #include "ParameterMappings.h"
 #include "ReplayKernel.h"
 
@@ -17,7 +18,6 @@ namespace {
 const float kFallbackRate = 44100.0f;
 const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
-const float kPi = 3.1415927f;
 const float kLfoCycle = 512.0f;
 
 // Out of line: the fully wet runs, the usual ones, stay a short call.
@@ -47,14 +47,6 @@ inline void recordAndReplay(float *recorded, const float *replayed, const t_samp
     }
 }
 
-// One step of the crossfade's gain recurrence: the updated new gain feeds
-// the old one.
-inline void stepGains(float &oldGain, float &newGain, double rotCos, double rotSin)
-{
-    newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
-    oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
-}
-
 // The crossfade's locals: the gains and their step, and where the new and
 // the old material are read.
 struct Fade {
@@ -66,82 +58,12 @@ struct Fade {
     double blend(int32_t k)
     {
         const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[old + k] * static_cast<double>(oldGain);
-        stepGains(oldGain, newGain, rotCos, rotSin);
+        crossfade::stepGains(oldGain, newGain, rotCos, rotSin);
         return v;
     }
 };
 
-// The first gains of a crossfade and their rotation, which follow from its
-// length alone: kept for recent lengths, as a cosine and a sine cost more
-// than the rest of a slice decision.
-struct FadeStart {
-    int32_t length;  // 0 while empty
-    float oldGain, newGain, rotCos, rotSin;
-};
-FadeStart fadeStarts[16];
-
-const FadeStart &fadeStartFor(int32_t length)
-{
-    FadeStart &f = fadeStarts[length % 16];
-    if (f.length == length) return f;
-    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * length));
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    f = {length, c, s, static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s),
-         static_cast<float>(2.0 * c * s)};
-    return f;
-}
-
-// A crossfade's gains follow from its length alone, so the gains of recent
-// lengths are kept, and a crossfade blends in one pass that the compiler can
-// vectorise instead of stepping the recurrence sample by sample. Shared by
-// all objects (Pd runs DSP on one thread), fixed in size: nothing is
-// allocated on the audio thread. A slot serves a run only if it holds
-// exactly the gains the run starts from.
-const int32_t kLongestKeptFade = 256;
-const int32_t kKeptFades = 16;
 const int32_t kShortestKeptRun = 4;  // shorter runs step the recurrence for less
-
-struct KeptGains {
-    int32_t length;  // 0 while empty
-    int32_t first;   // the first step held
-    float rotCos, rotSin;
-    float oldGain[kLongestKeptFade + 1];
-    float newGain[kLongestKeptFade + 1];
-};
-KeptGains keptFades[kKeptFades];
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool holds(const KeptGains &g, int32_t length, int32_t step, const Fade &f)
-{
-    return g.length == length && step >= g.first && sameBits(g.rotCos, static_cast<float>(f.rotCos)) &&
-           sameBits(g.rotSin, static_cast<float>(f.rotSin)) && sameBits(g.oldGain[step], f.oldGain) &&
-           sameBits(g.newGain[step], f.newGain);
-}
-
-// The gains of steps `step` to `length` of the crossfade f is in.
-const KeptGains &keptGains(int32_t length, int32_t step, const Fade &f)
-{
-    KeptGains &g = keptFades[length % kKeptFades];
-    if (holds(g, length, step, f)) return g;
-    g.length = length;
-    g.first = step;
-    g.rotCos = static_cast<float>(f.rotCos);
-    g.rotSin = static_cast<float>(f.rotSin);
-    float oldGain = f.oldGain, newGain = f.newGain;
-    for (int32_t k = step; k < length; ++k) {
-        g.oldGain[k] = oldGain;
-        g.newGain[k] = newGain;
-        stepGains(oldGain, newGain, f.rotCos, f.rotSin);
-    }
-    g.oldGain[length] = oldGain;
-    g.newGain[length] = newGain;
-    return g;
-}
 
 // The run recorded first, then blended: right for every run whose old
 // material does not lie ahead of the record position within the run.
@@ -265,10 +187,11 @@ void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mi
               fadeOldGain, fadeNewGain};
     const int32_t step = crossfadeLength - crossfadeRemaining;
     const int64_t oldAhead = static_cast<int64_t>(f.old) - f.write;
-    const bool kept = n >= kShortestKeptRun && crossfadeLength <= kLongestKeptFade && step >= 0 &&
+    const bool kept = n >= kShortestKeptRun && crossfadeLength <= crossfade::longestKept && step >= 0 &&
                       step + n <= crossfadeLength && !(oldAhead > 0 && oldAhead < n);
     if (kept) {
-        const KeptGains &g = keptGains(crossfadeLength, step, f);
+        const crossfade::Steps &g =
+            crossfade::stepsFrom(crossfadeLength, step, fadeOldGain, fadeNewGain, fadeRotCos, fadeRotSin);
         blendWithKeptGains(f, g.oldGain + step, g.newGain + step, in, out, n, mix);
         f.oldGain = g.oldGain[step + n];
         f.newGain = g.newGain[step + n];
@@ -366,7 +289,7 @@ void ritornel::decideSlice(BlockSettings &block)
     crossfadeRemaining = crossfadeLength;
     if (crossfadeLength <= 0) return;  // no crossfade sample will run
 
-    const FadeStart &start = fadeStartFor(crossfadeLength);
+    const crossfade::Start &start = crossfade::startFor(crossfadeLength);
     fadeOldGain = start.oldGain;
     fadeNewGain = start.newGain;
     fadeRotCos = start.rotCos;
