@@ -87,9 +87,11 @@ public:
     float fadeRotSin;
 
 private:
+    void learnBlockSettings(BlockSettings &block);
     void processBlock(const t_sample *in, t_sample *out, int32_t count);
     Mix blockMix() const;
     void processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix);
+    void plainRun(const t_sample *in, t_sample *out, int32_t n, Mix mix);
     int32_t samplesBeforeBoundary(int32_t left) const;
     void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix);
 

@@ -109,9 +109,7 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
     // block needs none of them.
     if (audioBuffer && count > 0 && crossfadeRemaining <= 0 &&
         static_cast<int64_t>(readIndex) + count <= sliceLength) {
-        recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, count, blockMix());
-        readIndex += count;
-        writeIndex += count;
+        plainRun(in, out, count, blockMix());
         return;
     }
     processBlock(in, out, count);
@@ -149,8 +147,7 @@ ritornel::Mix ritornel::blockMix() const
 // boundary test; each run starts with what is left of the crossfade.
 void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix)
 {
-    BlockSettings block;
-    block.known = false;
+    BlockSettings block = {false, 0, 0, 0.0};
     int32_t i = 0;
     while (i < count) {
         if (readIndex >= sliceLength) decideSlice(block);
@@ -162,12 +159,18 @@ void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix
             run -= faded;
         }
         if (run > 0) {
-            recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in + i, out + i, run, mix);
-            readIndex += run;
-            writeIndex += run;
+            plainRun(in + i, out + i, run, mix);
             i += run;
         }
     }
+}
+
+// Records and replays n samples of the current slice, past its crossfade.
+inline void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, Mix mix)
+{
+    recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, n, mix);
+    readIndex += n;
+    writeIndex += n;
 }
 
 // At least the current sample; then every sample until readIndex reaches
@@ -218,6 +221,21 @@ void ritornel::updateBuffer(int32_t)
     decideSlice(fresh);
 }
 
+// At the first decision of a block, right after the LFO advance: the shape
+// numbers and the divisor before the LFO, and the LFOs re-timed. The re-timing
+// writes only the phase steps, which the LFO reads of this decision do not
+// use, and the steps follow the settings alone, so later decisions of the
+// block would set the same steps again.
+void ritornel::learnBlockSettings(BlockSettings &block)
+{
+    block.divisorShape = divisorLFO->shapeNumber();
+    block.bufferShape = bufferLFO->shapeNumber();
+    block.divisorBase = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
+    divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+    bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+    block.known = true;
+}
+
 void ritornel::decideSlice(BlockSettings &block)
 {
     readIndex = 0;
@@ -227,24 +245,13 @@ void ritornel::decideSlice(BlockSettings &block)
     divisorLFO->advancePhase(prevSliceLength);
     bufferLFO->advancePhase(prevSliceLength);
 
-    if (!block.known) {
-        block.divisorShape = divisorLFO->shapeNumber();
-        block.bufferShape = bufferLFO->shapeNumber();
-        block.divisorBase = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
-    }
+    if (!block.known) learnBlockSettings(block);
     const double divisorValue = divisorLFO->valueForShape(block.divisorShape);
     const double bufferValue = bufferLFO->valueForShape(block.bufferShape);
     const double divisorDepth = divisorLFO->depthParam;
     const double bufferDepth = bufferLFO->depthParam;
     const double divisorFactor = 2.0 * divisorValue * divisorDepth - divisorDepth + 1.0;
     const double bufferFactor = 2.0 - (2.0 * bufferValue * bufferDepth - bufferDepth + 1.0);
-
-    // the steps follow the settings alone: once set in a block they hold
-    if (!block.known) {
-        divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
-        bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
-        block.known = true;
-    }
 
     bool crossfadeWanted = true;
     if (writeIndex >= takeLength) {
