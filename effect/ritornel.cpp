@@ -152,14 +152,14 @@ void ritornel::initPresets()
 void ritornel::setDivisor(float f)
 {
     divisorParam = f > mapping::divisorMin
-        ? static_cast<float>(std::sqrt((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange))
+        ? mapping::rootOf((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange)
         : 0.0f;
 }
 
 void ritornel::setBuffer(float f)
 {
     bufferParam = f > mapping::takeMinMs
-        ? static_cast<float>(1.0 - std::sqrt((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
+        ? static_cast<float>(1.0 - mapping::rootOf((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
         : 1.0f;
 }
 
