@@ -6,7 +6,6 @@
 #include "../modulation/LFO.h"
 #include "../modulation/TempoRateTable.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -86,14 +85,14 @@ void RepeatEngine::initPresets()
 void RepeatEngine::setDivisor(float f)
 {
     divisorParam = f > mapping::divisorMin
-        ? static_cast<float>(std::sqrt((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange))
+        ? mapping::rootOf((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange)
         : 0.0f;
 }
 
 void RepeatEngine::setBuffer(float f)
 {
     bufferParam = f > mapping::takeMinMs
-        ? static_cast<float>(1.0 - std::sqrt((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
+        ? static_cast<float>(1.0 - mapping::rootOf((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
         : 1.0f;
 }
 

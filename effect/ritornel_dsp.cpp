@@ -132,8 +132,7 @@ RepeatEngine::Mix RepeatEngine::blockMix() const
 {
     Mix mix = {1.0f, 0.0f, false};
     if (mixParam != 1.0f)
-        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
-               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
+        mix = {mapping::rootOf(mixParam), mapping::rootOf(1.0 - mixParam), false};
     mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
     return mix;
 }
