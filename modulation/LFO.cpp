@@ -1,5 +1,7 @@
 #include "LFO.h"
 
+#include "RandomSequence.h"
+
 #include "TempoRateTable.h"
 #include "Truncate.h"
 
@@ -41,20 +43,20 @@ double triangleAt(int i)
 
 } // namespace
 
-LFO::LFO()
+LFO::LFO(RandomSequence *random)
     : sineWave(new float[tableSize]), triangleWave(new float[tableSize]),
       squareWave(new float[tableSize]), sawtoothWave(new float[tableSize]),
       reverseSawtoothWave(new float[tableSize]), thornWave(new float[tableSize]),
       rateParam(0), depthParam(0), shapeParam(0), phase(0), phaseStep(1),
-      activeWave(nullptr), randomValue(0), prevRandomValue(0)
+      activeWave(nullptr), randomValue(0), prevRandomValue(0), ownRandom(random)
 {
     fillLFOtables();
     activeWave = sineWave;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedRandom();
     phase = 0;
     phaseStep = 1;
-    prevRandomValue = newRandomLevel();
-    randomValue = newRandomLevel();
+    prevRandomValue = randomLevel();
+    randomValue = randomLevel();
 }
 
 LFO::~LFO()
@@ -82,12 +84,22 @@ void LFO::fillLFOtables()
         thornWave[i] = std::pow(static_cast<float>(triangleAt(i)), 2.0f);
 }
 
+// Seeded from the clock at every construction, whichever the generator.
+void LFO::seedRandom()
+{
+    const unsigned seed = static_cast<unsigned>(std::time(nullptr));
+    if (ownRandom) ownRandom->seed(seed);
+    else std::srand(seed);
+}
+
+float LFO::randomLevel() { return ownRandom ? ownRandom->nextLevel() : newRandomLevel(); }
+
 void LFO::reset()
 {
     phase = 0;
     phaseStep = 1;
-    prevRandomValue = newRandomLevel();
-    randomValue = newRandomLevel();
+    prevRandomValue = randomLevel();
+    randomValue = randomLevel();
 }
 
 int32_t LFO::shapeNumber() const
@@ -123,7 +135,7 @@ void LFO::wrapAfterAdvance()
     if (phase >= kCycle) {
         phase = std::fmod(phase, kCycle);
         prevRandomValue = randomValue;
-        randomValue = newRandomLevel();
+        randomValue = randomLevel();
     }
     wrapPhase();
 }
