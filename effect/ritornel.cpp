@@ -1,5 +1,6 @@
 // Registration, construction, destruction and the nine parameter handlers.
 #include "ritornel.h"
+#include "Export.h"
 
 #include "ParameterMappings.h"
 
@@ -11,7 +12,7 @@
 #include <new>
 
 // The one symbol the binary exports; everything else is hidden.
-extern "C" __attribute__((visibility("default"))) void ritornel_tilde_setup();
+extern "C" RITORNEL_EXPORT void ritornel_tilde_setup();
 
 FLEXT_NEW_DSP_V("ritornel~", ritornel)
 

@@ -2,6 +2,7 @@
 // registers ritornel~ through the real setup function, runs the tests inside
 // the running Pd and ends the process with the tests' status.
 #include "Capture.h"
+#include "Export.h"
 #include "ritornel.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 
 extern "C" void ritornel_tilde_setup();
-extern "C" __attribute__((visibility("default"))) void ritornel_hosttest_setup();
+extern "C" RITORNEL_EXPORT void ritornel_hosttest_setup();
 
 void ritornel_hosttest_setup()
 {
