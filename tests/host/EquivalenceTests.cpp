@@ -6,6 +6,7 @@
 #include "ParameterMappings.h"
 #include "PdHarness.h"
 #include "ReplayKernel.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,6 @@ void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
     }
 }
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || bitsOf(a) == bitsOf(b); }
 
 // Pd's DSP runs with flush-to-zero and denormals-are-zero; the engine must
@@ -78,9 +72,6 @@ public:
 private:
     unsigned saved_;
 };
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Settings users send, the extremes among them: divisor 500 with 1 ms takes
 // makes a decision at every sample, 6000 ms fills the buffer, depths above 1
