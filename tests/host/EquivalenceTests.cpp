@@ -32,8 +32,8 @@ void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
     fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
     fx.divisorLFO->pickTheLFOwaveform();
     fx.bufferLFO->pickTheLFOwaveform();
-    const float dryGain = static_cast<float>(std::sqrt(1.0 - fx.mixParam));
-    const float wetGain = static_cast<float>(std::sqrt(static_cast<double>(fx.mixParam)));
+    const float dryGain = sqrtf(static_cast<float>(1.0 - fx.mixParam));
+    const float wetGain = sqrtf(fx.mixParam);
     fx.beatsPerSecond = static_cast<float>(
         (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
     for (int32_t i = 0; i < count; ++i) {
