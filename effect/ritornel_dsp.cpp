@@ -1,5 +1,5 @@
 // The audio path: buffer creation, the per-block loop and the slice decision.
-#include "ritornel.h"
+#include "RepeatEngine.h"
 
 #include "CrossfadeGains.h"
 #include "ParameterMappings.h"
@@ -21,8 +21,8 @@ const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
 
 // Out of line: the fully wet runs, the usual ones, stay a short call.
-__attribute__((noinline)) void recordAndReplayMixed(float *recorded, const float *replayed, const t_sample *in,
-                                                    t_sample *__restrict out, int32_t n, ritornel::Mix mix)
+__attribute__((noinline)) void recordAndReplayMixed(float *recorded, const float *replayed, const float *in,
+                                                    float *__restrict out, int32_t n, RepeatEngine::Mix mix)
 {
     // the input is taken back from the buffer: the output may be the input vector
     std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
@@ -33,8 +33,8 @@ __attribute__((noinline)) void recordAndReplayMixed(float *recorded, const float
 // Recording a group of samples before replaying them reads what the sample
 // by sample order reads: a replayed position is never ahead of the recorded
 // one (readIndex <= writeIndex).
-inline void recordAndReplay(float *recorded, const float *replayed, const t_sample *in, t_sample *out, int32_t n,
-                            ritornel::Mix mix)
+inline void recordAndReplay(float *recorded, const float *replayed, const float *in, float *out, int32_t n,
+                            RepeatEngine::Mix mix)
 {
     if (mix.fullyWet && n == 1) {  // a slice decision at every sample
         const float x = in[0];
@@ -67,8 +67,8 @@ const int32_t kShortestKeptRun = 4;  // shorter runs step the recurrence for les
 
 // The run recorded first, then blended: right for every run whose old
 // material does not lie ahead of the record position within the run.
-void blendWithKeptGains(const Fade &f, const float *oldGain, const float *newGain, const t_sample *in,
-                        t_sample *__restrict out, int32_t n, ritornel::Mix mix)
+void blendWithKeptGains(const Fade &f, const float *oldGain, const float *newGain, const float *in,
+                        float *__restrict out, int32_t n, RepeatEngine::Mix mix)
 {
     std::memcpy(f.buffer + f.write, in, sizeof(float) * static_cast<size_t>(n));
     const float *replayed = f.buffer + f.read, *old = f.buffer + f.old, *recorded = f.buffer + f.write;
@@ -81,28 +81,23 @@ void blendWithKeptGains(const Fade &f, const float *oldGain, const float *newGai
 
 } // namespace
 
-void ritornel::m_signal(int n, t_sample *const *insigs, t_sample *const *outsigs)
+void RepeatEngine::createAudioBuffers()
 {
-    doTheProcess(insigs, outsigs, n);
-}
-
-void ritornel::createAudioBuffers()
-{
-    float r = Samplerate();
+    float r = hostSampleRate();
     if (!(r > 0.0f)) r = kFallbackRate;
     sampleRate = r;
     maxBufferLength = truncToInt(static_cast<double>(r) / kBufferSeconds * 4.0);
     // A take is never shorter than 2 samples, so the buffer never is either.
     if (maxBufferLength < 2) maxBufferLength = 2;
-    // Plain malloc: a failure leaves the buffer absent instead of ending Pd,
+    // Plain malloc: a failure leaves the buffer absent instead of ending the host,
     // and the next block tries again.
     audioBuffer = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(maxBufferLength)));
 }
 
-void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, int32_t count)
+void RepeatEngine::doTheProcess(float *const *inputs, float *const *outputs, int32_t count)
 {
-    const t_sample *in = inputs[0];
-    t_sample *out = outputs[0];
+    const float *in = inputs[0];
+    float *out = outputs[0];
 
     // Most blocks lie inside one slice, past its crossfade: one plain run.
     // Only the slice decisions read the per-block LFO values, so such a
@@ -116,7 +111,7 @@ void ritornel::doTheProcess(t_sample *const *inputs, t_sample *const *outputs, i
 }
 
 // Out of line, so that the plain blocks above stay a short call.
-__attribute__((noinline)) void ritornel::processBlock(const t_sample *in, t_sample *out, int32_t count)
+__attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float *out, int32_t count)
 {
     if (!audioBuffer) createAudioBuffers();
     if (!audioBuffer) {
@@ -133,19 +128,18 @@ __attribute__((noinline)) void ritornel::processBlock(const t_sample *in, t_samp
 // The gains of one block. Fully wet (mixParam has no inlet) the square roots
 // are exactly 1 and 0, and the input's gain is +0 or -0: the float form of
 // the mix is exact.
-ritornel::Mix ritornel::blockMix() const
+RepeatEngine::Mix RepeatEngine::blockMix() const
 {
     Mix mix = {1.0f, 0.0f, false};
     if (mixParam != 1.0f)
-        mix = {static_cast<float>(std::sqrt(static_cast<double>(mixParam))),
-               static_cast<float>(std::sqrt(1.0 - mixParam)), false};
+        mix = {mapping::rootOf(mixParam), mapping::rootOf(1.0 - mixParam), false};
     mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
     return mix;
 }
 
 // The block is cut at slice boundaries into runs that need no per-sample
 // boundary test; each run starts with what is left of the crossfade.
-void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix mix)
+void RepeatEngine::processRuns(const float *in, float *out, int32_t count, Mix mix)
 {
     BlockSettings block = {false, 0, 0, 0.0};
     int32_t i = 0;
@@ -166,7 +160,7 @@ void ritornel::processRuns(const t_sample *in, t_sample *out, int32_t count, Mix
 }
 
 // Records and replays n samples of the current slice, past its crossfade.
-inline void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, Mix mix)
+inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n, Mix mix)
 {
     recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, n, mix);
     readIndex += n;
@@ -175,7 +169,7 @@ inline void ritornel::plainRun(const t_sample *in, t_sample *out, int32_t n, Mix
 
 // At least the current sample; then every sample until readIndex reaches
 // sliceLength.
-int32_t ritornel::samplesBeforeBoundary(int32_t left) const
+int32_t RepeatEngine::samplesBeforeBoundary(int32_t left) const
 {
     const int64_t untilBoundary = static_cast<int64_t>(sliceLength) - readIndex;
     if (untilBoundary <= 1) return 1;
@@ -184,7 +178,7 @@ int32_t ritornel::samplesBeforeBoundary(int32_t left) const
 
 // The gains follow a recurrence: sample by sample, or from the kept gains
 // of the same crossfade.
-void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix)
+void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n, Mix mix)
 {
     Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
               fadeOldGain, fadeNewGain};
@@ -215,7 +209,7 @@ void ritornel::crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mi
     writeIndex += n;
 }
 
-void ritornel::updateBuffer(int32_t)
+void RepeatEngine::updateBuffer(int32_t)
 {
     BlockSettings fresh = {false, 0, 0, 0.0};
     decideSlice(fresh);
@@ -226,7 +220,7 @@ void ritornel::updateBuffer(int32_t)
 // writes only the phase steps, which the LFO reads of this decision do not
 // use, and the steps follow the settings alone, so later decisions of the
 // block would set the same steps again.
-void ritornel::learnBlockSettings(BlockSettings &block)
+void RepeatEngine::learnBlockSettings(BlockSettings &block)
 {
     block.divisorShape = divisorLFO->shapeNumber();
     block.bufferShape = bufferLFO->shapeNumber();
@@ -236,7 +230,7 @@ void ritornel::learnBlockSettings(BlockSettings &block)
     block.known = true;
 }
 
-void ritornel::decideSlice(BlockSettings &block)
+void RepeatEngine::decideSlice(BlockSettings &block)
 {
     readIndex = 0;
     prevSliceLength = sliceLength;

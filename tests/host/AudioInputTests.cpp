@@ -8,6 +8,7 @@
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,6 @@ struct FiniteInput {
     const char *name;
     std::vector<float> samples;
 };
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ParameterMappings.h"
 #include "PdHarness.h"
 #include "ReplayKernel.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
     fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
     fx.divisorLFO->pickTheLFOwaveform();
     fx.bufferLFO->pickTheLFOwaveform();
-    const float dryGain = static_cast<float>(std::sqrt(1.0 - fx.mixParam));
-    const float wetGain = static_cast<float>(std::sqrt(static_cast<double>(fx.mixParam)));
+    const float dryGain = sqrtf(static_cast<float>(1.0 - fx.mixParam));
+    const float wetGain = sqrtf(fx.mixParam);
     fx.beatsPerSecond = static_cast<float>(
         (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
     for (int32_t i = 0; i < count; ++i) {
@@ -54,17 +55,8 @@ void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
     }
 }
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || bitsOf(a) == bitsOf(b); }
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Settings users send, the extremes among them: divisor 500 with 1 ms takes
 // makes a decision at every sample, 6000 ms fills the buffer, depths above 1
