@@ -5,6 +5,7 @@
 #include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
+#include "TempoRateTable.h"
 
 #include <gtest/gtest.h>
 
@@ -86,14 +87,16 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
     }
 }
 
-// An LFO's wave table is a 2048-byte array; when it cannot be had, flext
-// reports the failed creation, the box stays empty and Pd goes on.
+// The tempo rate table's rates are a 96-byte array (24 floats); when they
+// cannot be had, flext reports the failed creation, the box stays empty and
+// Pd goes on.
 TEST(OutOfMemory, ObjectThatCannotBuildItsPartsIsNotCreated)
 {
     SKIP_WITHOUT_FAILING_MALLOC();
     ConsoleCapture console;
     {
-        MemoryShortage shortage(2048, 2048);
+        const size_t rates = sizeof(float) * TempoRateTable::rowCount;
+        MemoryShortage shortage(rates, rates);
         Patch patch("#X obj 10 10 ritornel~;\n");
         EXPECT_THROW(patch.effect(0), std::runtime_error);
     }

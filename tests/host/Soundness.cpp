@@ -2,6 +2,7 @@
 
 #include "LFO.h"
 #include "TempoRateTable.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,17 +20,10 @@ std::string lfoFault(const LFO &lfo, const char *name)
                                    lfo.sawtoothWave, lfo.reverseSawtoothWave, lfo.thornWave};
     bool known = false;
     for (const float *t : tables) known = known || lfo.activeWave == t;
-    if (!known) why << name << " reads a table it does not own; ";
+    if (!known) why << name << " reads none of the six tables; ";
     if (!(lfo.phase >= 0.0f && lfo.phase < 512.0f)) why << name << " phase " << lfo.phase << "; ";
     if (!(lfo.randomValue >= 0.0f && lfo.randomValue < 1.0f)) why << name << " random " << lfo.randomValue << "; ";
     return why.str();
-}
-
-std::int64_t bitsOf(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
 }
 
 std::int64_t addressOf(const void *p) { return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p)); }

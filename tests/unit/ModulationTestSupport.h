@@ -42,7 +42,7 @@ inline float levelOf(int draw)
 }
 
 // The table each table shape (0 to 5) reads.
-typedef float *LFO::*WaveTable;
+typedef const float *LFO::*WaveTable;
 const WaveTable kTableOfShape[] = {
     &LFO::sineWave, &LFO::triangleWave, &LFO::squareWave,
     &LFO::sawtoothWave, &LFO::reverseSawtoothWave, &LFO::thornWave,
