@@ -1,10 +1,10 @@
 #include "ReplayKernel.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 namespace {
-
-typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float);
 
 void tail(const float *in, float *out, float *record, const float *replay, int32_t k, int32_t n, float zero)
 {
@@ -19,6 +19,12 @@ void tail(const float *in, float *out, float *record, const float *replay, int32
 
 namespace replaykernel {
 
+void plain(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+{
+    tail(in, out, record, replay, 0, n, zero);
+}
+
+#if defined(__x86_64__)
 // Each group records its input before it replays (see the header).
 #define RECORD_AND_REPLAY(width, load, store, add, mul, vector, z)                                   \
     do {                                                                                         \
@@ -61,9 +67,14 @@ bool avxUsable()
     return __builtin_cpu_supports("avx");
 }
 
+#endif
+
 } // namespace replaykernel
 
+#if defined(__x86_64__)
 namespace {
+
+typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float);
 
 const Kernel kernel = replaykernel::avxUsable() ? replaykernel::withAvx : replaykernel::withSse2;
 
@@ -73,3 +84,9 @@ void recordAndReplayWet(const float *in, float *out, float *record, const float 
 {
     kernel(in, out, record, replay, n, zero);
 }
+#else
+void recordAndReplayWet(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+{
+    replaykernel::plain(in, out, record, replay, n, zero);
+}
+#endif

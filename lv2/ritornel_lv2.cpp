@@ -67,7 +67,7 @@ public:
     void run(uint32_t frames);
 
 private:
-    void applySettings();
+    void applySettings(bool first);
     float tempoFromEvents(const LV2_Atom_Event *ev) const;
     void process(uint32_t from, uint32_t to);
     void applyTempo(float bpm);
@@ -158,7 +158,8 @@ void Plugin::activate()
 }
 
 // A changed port reaches its handler once, like a Pd message between blocks.
-void Plugin::applySettings()
+// A mix moved while the plugin runs glides; the first run takes it at once.
+void Plugin::applySettings(bool first)
 {
     for (uint32_t p = 0; p < port::controlCount; ++p) {
         if (!controls[p]) continue;
@@ -166,7 +167,8 @@ void Plugin::applySettings()
         if (std::memcmp(&v, &applied[p], sizeof v) == 0) continue;
         applied[p] = v;
         if (p == port::mix) {
-            mix.glideTo(v);
+            if (first) mix.jumpTo(v);
+            else mix.glideTo(v);
         } else if (p == port::bpm) {
             if (std::isnan(hostBpm)) applyTempo(v);
         } else {
@@ -211,8 +213,8 @@ void Plugin::process(uint32_t from, uint32_t to)
 // the new tempo between two parts, as between two Pd blocks.
 void Plugin::run(uint32_t frames)
 {
+    applySettings(!ran);
     ran = true;
-    applySettings();
     uint32_t done = 0;
     if (events && urids.known) {
         LV2_ATOM_SEQUENCE_FOREACH(events, ev)

@@ -5,7 +5,7 @@
 #include "PdInternals.h"
 #include "RampTrace.h"
 #include "Rig.h"
-
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,6 @@ std::vector<int> slicesFor(int take, float divisor)
 int fadeFor(int slice) { return static_cast<int>(slice * double(0.06f)); }
 
 // LFOs that change nothing
-void steady(const Rig &rig)
-{
-    rig.set(5, 0);
-    rig.set(8, 0);
-}
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // The crossfade at the start of `slice`, sample by sample, from the
 // recurrence in double precision; `oldTake` is where the material it fades

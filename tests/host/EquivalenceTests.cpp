@@ -2,14 +2,14 @@
 // for: two ritornel~ boxes in real Pd get the same long random sequence of
 // settings, block sizes and inputs, one through doTheProcess and one through
 // the loop below, and must give the same output and state to the bit.
+#include "DenormalMode.h"
 #include "LFO.h"
 #include "ParameterMappings.h"
 #include "PdHarness.h"
 #include "ReplayKernel.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -55,32 +55,8 @@ void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
     }
 }
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || bitsOf(a) == bitsOf(b); }
 
-// Pd's DSP runs with flush-to-zero and denormals-are-zero; the engine must
-// agree with the plain loop either way.
-class DenormalMode {
-public:
-    explicit DenormalMode(bool flush) : saved_(_mm_getcsr())
-    {
-        const unsigned bits = 0x8040;  // FTZ | DAZ
-        _mm_setcsr(flush ? (saved_ | bits) : (saved_ & ~bits));
-    }
-    ~DenormalMode() { _mm_setcsr(saved_); }
-
-private:
-    unsigned saved_;
-};
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Settings users send, the extremes among them: divisor 500 with 1 ms takes
 // makes a decision at every sample, 6000 ms fills the buffer, depths above 1
@@ -280,7 +256,9 @@ class ReplayKernels : public testing::TestWithParam<KernelCase> {};
 
 TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
 {
+#if defined(__x86_64__)
     if (GetParam().kernel == replaykernel::withAvx && !replaykernel::avxUsable()) GTEST_SKIP() << "no AVX here";
+#endif
     std::mt19937 random(7);
     Script values{std::mt19937(8)};
     for (bool flush : {true, false}) {
@@ -310,8 +288,11 @@ TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ReplayKernels,
-                         testing::Values(KernelCase{"SSE2", replaykernel::withSse2},
+                         testing::Values(KernelCase{"plain", replaykernel::plain},
+#if defined(__x86_64__)
+                                         KernelCase{"SSE2", replaykernel::withSse2},
                                          KernelCase{"AVX", replaykernel::withAvx},
+#endif
                                          KernelCase{"chosen", recordAndReplayWet}));
 
 } // namespace

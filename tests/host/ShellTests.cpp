@@ -94,7 +94,8 @@ TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
     ritornel *a = patch.effect(0);
     ritornel *b = patch.effect(1);
     EXPECT_NE(a->rateTable, b->rateTable);
-    EXPECT_NE(a->divisorLFO->sineWave, b->divisorLFO->sineWave);
+    EXPECT_NE(a->divisorLFO, b->divisorLFO);
+    EXPECT_NE(a->bufferLFO, b->bufferLFO);
     EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
 }
 
