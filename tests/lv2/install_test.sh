@@ -7,11 +7,13 @@ build=$1 archive=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-unset LD_PRELOAD  # a sanitizer runtime preloaded for an instrumented build
+# a sanitizer runtime preloaded for an instrumented build is for the host alone
+host_preload=${LD_PRELOAD:-}
+unset LD_PRELOAD
 expected="manifest.ttl ritornel.ttl ritornel_lv2.so "
 runs() {  # the plugin from the bundle in folder $1 processes a second of noise
     sox -n -r 44100 -e floating-point -b 32 "$home/in.wav" synth 1 noise 2>/dev/null
-    LV2_PATH=$1 lv2apply -i "$home/in.wav" -o "$home/out.wav" https://ritornel.invalid/lv2/mono >/dev/null 2>&1 &&
+    LV2_PATH=$1 LD_PRELOAD=$host_preload lv2apply -i "$home/in.wav" -o "$home/out.wav" https://ritornel.invalid/lv2/mono >/dev/null 2>&1 &&
         [ "$(soxi -s "$home/out.wav")" = 44100 ]
 }
 
