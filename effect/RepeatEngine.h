@@ -37,11 +37,6 @@ public:
     void createAudioBuffers();
     void updateBuffer(int32_t position);
 
-    struct Mix {
-        float wet, dry;  // gains of one block
-        bool fullyWet;    // wet exactly 1, dry exactly 0
-    };
-
     // What the slice decisions of one block derive from the settings alone,
     // worked out at the first of them.
     struct BlockSettings {
@@ -49,12 +44,14 @@ public:
         int32_t divisorShape, bufferShape;
         double divisorBase;  // the divisor before the LFO
     };
+    // One slice decision: the LFOs advanced, the take boundary, the slice
+    // length and its crossfade.
     void decideSlice(BlockSettings &block);
 
     float divisorParam;
     float bufferParam;     // 1 is the shortest take, 0 the longest
     float crossfadeParam;  // fraction of the slice
-    float mixParam;        // 1 = all wet
+    float mixParam;        // 1 = all wet; no inlet changes it
     float tempoParam;
     int32_t takeLength;
     float *audioBuffer;    // maxBufferLength samples
@@ -76,6 +73,7 @@ public:
     float fadeNewGain;
     float fadeRotCos;
     float fadeRotSin;
+    float wetGain, dryGain;  // the equal-power pair of mixParam
 
 protected:
     // the rate the repeat buffer is made for, asked when it is made
@@ -85,13 +83,21 @@ private:
     RepeatEngine(const RepeatEngine &);
     RepeatEngine &operator=(const RepeatEngine &);
 
-    void learnBlockSettings(BlockSettings &block);
     void processBlock(const float *in, float *out, int32_t count);
-    Mix blockMix() const;
-    void processRuns(const float *in, float *out, int32_t count, Mix mix);
-    void plainRun(const float *in, float *out, int32_t n, Mix mix);
     int32_t samplesBeforeBoundary(int32_t left) const;
-    void crossfadeRun(const float *in, float *out, int32_t n, Mix mix);
+    void plainRun(const float *in, float *out, int32_t n);
+    void fadeAndPlay(const float *in, float *out, int32_t n);
+    void crossfadeRun(const float *in, float *out, int32_t n);
+    bool holdsUntilTakeEnd() const;
+    bool lfosHoldStill() const;
+    int32_t holdRun(const float *in, float *out, int32_t left);
+
+    void advanceLFOs();
+    void learnBlockSettings(BlockSettings &block);
+    void startTake(const BlockSettings &block);
+    float modulatedDivisor(const BlockSettings &block) const;
+    void chooseSliceLength(const BlockSettings &block);
+    void setUpCrossfade(int32_t limit);
 };
 
 #endif
