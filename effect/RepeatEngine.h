@@ -91,6 +91,14 @@ private:
     bool holdsUntilTakeEnd() const;
     bool lfosHoldStill() const;
     int32_t holdRun(const float *in, float *out, int32_t left);
+    bool holdGoesOn() const;
+
+    // The settings the slice decisions read, as bits (NaN equals itself).
+    struct DecisionSettings {
+        uint32_t bits[10];
+    };
+    DecisionSettings decisionSettings() const;
+    DecisionSettings heldWith;  // the settings of the stretch of empty slices last held
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

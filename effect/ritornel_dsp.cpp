@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +42,7 @@ void RepeatEngine::doTheProcess(float *const *inputs, float *const *outputs, int
 {
     const float *in = inputs[0];
     float *out = outputs[0];
-    if (audioBuffer && count > 0 && static_cast<int64_t>(readIndex) + count <= sliceLength) {
+    if (audioBuffer && count > 0 && count <= sliceLength - readIndex) {
         if (crossfadeRemaining > 0) return fadeAndPlay(in, out, count);
         return plainRun(in, out, count);
     }
@@ -56,6 +57,8 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
         for (int32_t i = 0; i < count; ++i) out[i] = 0.0f;
         return;
     }
+    int32_t i = count > 0 && holdGoesOn() ? holdRun(in, out, count) : 0;
+    if (i > 0 && i == count) return;
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
@@ -64,7 +67,6 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
     // The block is cut at slice boundaries into runs that need no per-sample
     // boundary test.
     BlockSettings block = {false, 0, 0, 0.0};
-    int32_t i = 0;
     while (i < count) {
         if (readIndex >= sliceLength) {
             decideSlice(block);
@@ -160,6 +162,7 @@ bool RepeatEngine::lfosHoldStill() const
 // the take's first sample: one decision per sample, all alike, in one pass.
 int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 {
+    heldWith = decisionSettings();
     const int32_t n = takeLength - writeIndex < left ? takeLength - writeIndex : left;
     float *const recorded = audioBuffer + writeIndex;
     for (int32_t k = 0; k < n; ++k) {
@@ -170,6 +173,28 @@ int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
     readIndex = 1;
     writeIndex += n;
     return n;
+}
+
+// A stretch of empty slices that the last block left unfinished goes on in
+// this one as long as no setting has changed: the decisions of this block
+// would find what the last one found (the per-block values follow the
+// settings alone).
+bool RepeatEngine::holdGoesOn() const
+{
+    if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
+    const DecisionSettings now = decisionSettings();
+    return std::memcmp(&now, &heldWith, sizeof now) == 0 && lfosHoldStill();
+}
+
+RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
+{
+    const float values[] = {divisorParam, bufferParam, crossfadeParam, tempoParam,
+                            divisorLFO->rateParam, divisorLFO->depthParam, divisorLFO->shapeParam,
+                            bufferLFO->rateParam, bufferLFO->depthParam, bufferLFO->shapeParam};
+    static_assert(sizeof values == sizeof(DecisionSettings), "every setting a decision reads");
+    DecisionSettings settings;
+    std::memcpy(&settings, values, sizeof settings);
+    return settings;
 }
 
 void RepeatEngine::updateBuffer(int32_t)
