@@ -75,6 +75,49 @@ void apply(Instance &fx, const std::vector<Setting> &settings)
 
 } // namespace
 
+// Hosts run instances on several threads at once: neither may change what
+// the other plays. Both cross-fade at every slice, with lengths of a few to a
+// few hundred samples that keep changing.
+TEST(Threads, TwoInstancesOnTwoThreadsGiveWhatEachGivesAlone)
+{
+    const int samples = 48000 * 10, block = 64;
+    const std::vector<Setting> settingsA = {{"divisor", 30}, {"take", 100}, {"divisor_depth", 0.9f}, {"divisor_rate", 18}};
+    const std::vector<Setting> settingsB = {{"divisor", 25}, {"take", 90}, {"divisor_depth", 0.9f}, {"divisor_rate", 14},
+                                            {"divisor_shape", 1}, {"take_depth", 0.5f}};
+    const Signals inA = {noise(samples, 1)}, inB = {noise(samples, 2)};
+    Signals aloneA, aloneB;
+    {
+        Instance a(world(), kMono, 48000);
+        apply(a, settingsA);
+        aloneA = a.process(inA, block);
+        Instance b(world(), kMono, 48000);
+        apply(b, settingsB);
+        aloneB = b.process(inB, block);
+    }
+    for (int round = 0; round < 5; ++round) {
+        Instance a(world(), kMono, 48000), b(world(), kMono, 48000);
+        apply(a, settingsA);
+        apply(b, settingsB);
+        Signals outA = {std::vector<float>(samples)}, outB = {std::vector<float>(samples)};
+        std::atomic<int> arrived(0);
+        // both threads start every block together, so the two run() calls overlap
+        auto play = [&](Instance &fx, const Signals &in, Signals &out) {
+            for (int at = 0, k = 0; at < samples; at += block, ++k) {
+                arrived.fetch_add(1);
+                while (arrived.load() < 2 * (k + 1)) {
+                }
+                fx.run({in[0].data() + at}, {out[0].data() + at}, block);
+            }
+        };
+        std::thread ta(play, std::ref(a), std::cref(inA), std::ref(outA));
+        std::thread tb(play, std::ref(b), std::cref(inB), std::ref(outB));
+        ta.join();
+        tb.join();
+        ASSERT_EQ(-1, firstDifference(aloneA[0], outA[0])) << "round " << round;
+        ASSERT_EQ(-1, firstDifference(aloneB[0], outB[0])) << "round " << round;
+    }
+}
+
 namespace {
 
 struct HeapCase {
