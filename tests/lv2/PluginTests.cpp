@@ -77,13 +77,14 @@ void apply(Instance &fx, const std::vector<Setting> &settings)
 
 // Hosts run instances on several threads at once: neither may change what
 // the other plays. Both cross-fade at every slice, with lengths of a few to a
-// few hundred samples that keep changing.
+// few hundred samples that keep changing, and both mix in their dry input.
 TEST(Threads, TwoInstancesOnTwoThreadsGiveWhatEachGivesAlone)
 {
     const int samples = 48000 * 10, block = 64;
-    const std::vector<Setting> settingsA = {{"divisor", 30}, {"take", 100}, {"divisor_depth", 0.9f}, {"divisor_rate", 18}};
+    const std::vector<Setting> settingsA = {{"divisor", 30}, {"take", 100}, {"divisor_depth", 0.9f}, {"divisor_rate", 18},
+                                            {"mix", 0.8f}};
     const std::vector<Setting> settingsB = {{"divisor", 25}, {"take", 90}, {"divisor_depth", 0.9f}, {"divisor_rate", 14},
-                                            {"divisor_shape", 1}, {"take_depth", 0.5f}};
+                                            {"divisor_shape", 1}, {"take_depth", 0.5f}, {"mix", 0.5f}};
     const Signals inA = {noise(samples, 1)}, inB = {noise(samples, 2)};
     Signals aloneA, aloneB;
     {
