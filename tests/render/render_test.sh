@@ -22,12 +22,14 @@ audible() { awk -v p="$(peak "$1")" 'BEGIN { exit !(p > 0.05) }'; }
 unwritable_folder() {
     if [ "$(id -u)" = 0 ]; then echo /sys; else mkdir -p locked && chmod 555 locked && echo "$work/locked"; fi
 }
-# pid of the child of process $1 whose command is $2
+# pid of the child of process $1 whose command line matches the pattern $2
+# (by its arguments: under an emulator Pd's process bears the emulator's name)
 child_of() {
     local stat pid comm state ppid rest
     for stat in /proc/[0-9]*/stat; do
         read -r pid comm state ppid rest 2>/dev/null <"$stat" || continue
-        [ "$ppid" = "$1" ] && [ "$comm" = "($2)" ] && { echo "$pid"; return 0; }
+        [ "$ppid" = "$1" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qE -- "$2" &&
+            { echo "$pid"; return 0; }
     done
     return 1
 }
@@ -223,9 +225,9 @@ interrupt)
         [ "$(ls -A out)" = x.wav ] && [ "$(cat out/x.wav)" = "the previous take" ] || fail "$name during $child: OUT changed"
         worker=
     done <<'CASES'
-INT group pd long.wav
-TERM renderer pd long.wav
-TERM renderer sox long32.wav
+INT group render\.pd long.wav
+TERM renderer render\.pd long.wav
+TERM renderer ^sox.-D long32.wav
 CASES
     ;;
 *) fail "no such case" ;;
