@@ -186,6 +186,14 @@ fractional rate row|2|2.5 is not a whole number|in.wav out/x.wav --take-lfo-rate
 unknown shape|2|'wobble' is no shape|in.wav out/x.wav --divisor-lfo-shape wobble
 no output named|2|required: OUT|in.wav
 CASES
+    # a write that fails mid-render (here past a file size limit, as on a full disk)
+    sox -n -r 44100 -c 1 -b 24 long.wav synth 3 pluck 220
+    (ulimit -f 100 && TMPDIR=$work/tmp render long.wav out/x.wav >/dev/null 2>message.txt)
+    got=$?
+    [ "$got" = 1 ] || fail "a failing write: exit status $got: $(cat message.txt)"
+    [ "$(wc -l <message.txt)" = 1 ] && grep -q '^ritornel-render: could not render' message.txt ||
+        fail "a failing write: $(cat message.txt)"
+    [ -z "$(ls -A out)$(ls -A tmp)" ] || fail "a failing write: left $(ls -A out) $(ls -A tmp) behind"
     # the help gives the ranges the messages give
     help=$("$renderer" --help)
     for range in "1.92 to 222" "1 to 5700" "57 to 480" "0 to 23" "0 to 1" "0 to 2147483647"; do
