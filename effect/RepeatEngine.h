@@ -88,6 +88,8 @@ private:
     void plainRun(const float *in, float *out, int32_t n);
     void fadeAndPlay(const float *in, float *out, int32_t n);
     void crossfadeRun(const float *in, float *out, int32_t n);
+    void longCrossfadeRun(const float *in, float *out, int32_t n);
+    void blend(const float *in, float *out, int32_t n, const float *oldGain, const float *newGain);
     bool holdsUntilTakeEnd() const;
     bool lfosHoldStill() const;
     int32_t holdRun(const float *in, float *out, int32_t left);

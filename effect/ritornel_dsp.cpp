@@ -1,6 +1,7 @@
 // The audio path: buffer creation, the block loop and the slice decision.
 #include "RepeatEngine.h"
 
+#include "Crossfade.h"
 #include "ParameterMappings.h"
 #include "ReplayKernel.h"
 
@@ -18,7 +19,6 @@ const float kFallbackRate = 44100.0f;
 const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
-const float kPi = 3.1415927f;
 
 } // namespace
 
@@ -112,32 +112,63 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 
 // n samples of the current slice, none past its end, starting with what is
 // left of its crossfade.
-__attribute__((noinline)) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
 {
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     crossfadeRun(in, out, faded);
     if (faded < n) plainRun(in + faded, out + faded, n - faded);
 }
 
-// The gains follow their recurrence sample by sample. The blend is a double:
-// rounding it to float before adding the input's +-0 would turn a -0 that
-// flush-to-zero makes of a tiny blend into +0.
+// Short crossfades take their gains from the table, longer ones step the
+// recurrence ahead of the blend, a chunk at a time.
 inline void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n)
+{
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    if (crossfadeLength <= crossfade::longestTabled && step >= 0 && step + n <= crossfadeLength) {
+        blend(in, out, n, crossfade::table.oldGain[crossfadeLength] + step,
+              crossfade::table.newGain[crossfadeLength] + step);
+        return;
+    }
+    longCrossfadeRun(in, out, n);
+}
+
+__attribute__((noinline)) void RepeatEngine::longCrossfadeRun(const float *in, float *out, int32_t n)
+{
+    const int32_t chunk = 64;
+    float oldGain[chunk + 1], newGain[chunk + 1];
+    while (n > 0) {
+        const int32_t part = n < chunk ? n : chunk;
+        oldGain[0] = fadeOldGain;
+        newGain[0] = fadeNewGain;
+        for (int32_t k = 0; k < part; ++k) {
+            oldGain[k + 1] = oldGain[k];
+            newGain[k + 1] = newGain[k];
+            crossfade::step(oldGain[k + 1], newGain[k + 1], fadeRotCos, fadeRotSin);
+        }
+        blend(in, out, part, oldGain, newGain);
+        in += part;
+        out += part;
+        n -= part;
+    }
+}
+
+// n crossfade samples with these gains (and the gains after them): the new
+// slice and the old material that would have followed the slice before. The
+// blend is a double: rounding it to float before adding the input's +-0
+// would turn a -0 that flush-to-zero makes of a tiny blend into +0.
+inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const float *oldGain, const float *newGain)
 {
     const float *const replayed = audioBuffer + readIndex, *const old = replayed + prevSliceLength;
     float *const recorded = audioBuffer + writeIndex;
-    const double rotCos = fadeRotCos, rotSin = fadeRotSin, wet = wetGain, dry = dryGain;
-    float oldGain = fadeOldGain, newGain = fadeNewGain;
+    const double wet = wetGain, dry = dryGain;
     for (int32_t k = 0; k < n; ++k) {
         const float x = in[k];
         recorded[k] = x;  // the old material can be this very sample
-        const double v = replayed[k] * static_cast<double>(newGain) + old[k] * static_cast<double>(oldGain);
-        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
-        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        const double v = replayed[k] * static_cast<double>(newGain[k]) + old[k] * static_cast<double>(oldGain[k]);
         out[k] = static_cast<float>(v * wet + dry * x);
     }
-    fadeOldGain = oldGain;
-    fadeNewGain = newGain;
+    fadeOldGain = oldGain[n];
+    fadeNewGain = newGain[n];
     crossfadeRemaining -= n;
     readIndex += n;
     writeIndex += n;
@@ -288,20 +319,18 @@ void RepeatEngine::chooseSliceLength(const BlockSettings &block)
 }
 
 // The old material must stay inside the buffer, and right after a new take
-// inside what the previous take recorded: `limit` samples at most. The gains
-// start at the cosine and the sine of pi / (4 length) and turn by twice that
-// angle per sample.
+// inside what the previous take recorded: `limit` samples at most.
 void RepeatEngine::setUpCrossfade(int32_t limit)
 {
     crossfadeLength = truncToInt(static_cast<double>(sliceLength) * crossfadeParam);
     if (crossfadeLength > limit) crossfadeLength = limit;
     crossfadeRemaining = crossfadeLength;
     if (crossfadeLength <= 0) return;  // no crossfade sample will run
-    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * crossfadeLength));
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    fadeOldGain = c;
-    fadeNewGain = s;
-    fadeRotCos = static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s);
-    fadeRotSin = static_cast<float>(2.0 * c * s);
+    const crossfade::Start start = crossfadeLength <= crossfade::longestTabled
+                                       ? crossfade::table.start[crossfadeLength]
+                                       : crossfade::startFor(crossfadeLength);
+    fadeOldGain = start.oldGain;
+    fadeNewGain = start.newGain;
+    fadeRotCos = start.rotCos;
+    fadeRotSin = start.rotSin;
 }
