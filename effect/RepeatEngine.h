@@ -100,7 +100,12 @@ private:
         uint32_t bits[10];
     };
     DecisionSettings decisionSettings() const;
-    DecisionSettings heldWith;  // the settings of the stretch of empty slices last held
+    void prepareBlock(BlockSettings &block);
+    // What the last block's decisions worked out, and from which settings;
+    // not known after suspend, which restarts the LFOs.
+    DecisionSettings learnedWith;
+    BlockSettings learned;
+    bool settingsLearned;
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

@@ -59,14 +59,11 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
     }
     int32_t i = count > 0 && holdGoesOn() ? holdRun(in, out, count) : 0;
     if (i > 0 && i == count) return;
-    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
-    divisorLFO->pickTheLFOwaveform();
-    bufferLFO->pickTheLFOwaveform();
-    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    BlockSettings block = {false, 0, 0, 0.0};
+    prepareBlock(block);
 
     // The block is cut at slice boundaries into runs that need no per-sample
     // boundary test.
-    BlockSettings block = {false, 0, 0, 0.0};
     while (i < count) {
         if (readIndex >= sliceLength) {
             decideSlice(block);
@@ -80,6 +77,24 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
         else plainRun(in + i, out + i, run);
         i += run;
     }
+}
+
+// The values a block's decisions share follow the settings alone: while no
+// setting has changed since the last block that worked them out, they are
+// the ones it found, the LFO steps among them.
+void RepeatEngine::prepareBlock(BlockSettings &block)
+{
+    const DecisionSettings now = decisionSettings();
+    if (settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0) {
+        block = learned;
+        return;
+    }
+    learnedWith = now;
+    settingsLearned = false;
+    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
+    divisorLFO->pickTheLFOwaveform();
+    bufferLFO->pickTheLFOwaveform();
+    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 }
 
 // At least the current sample; then every sample until readIndex reaches
@@ -193,7 +208,6 @@ bool RepeatEngine::lfosHoldStill() const
 // the take's first sample: one decision per sample, all alike, in one pass.
 int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 {
-    heldWith = decisionSettings();
     const int32_t n = takeLength - writeIndex < left ? takeLength - writeIndex : left;
     float *const recorded = audioBuffer + writeIndex;
     for (int32_t k = 0; k < n; ++k) {
@@ -207,14 +221,13 @@ int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 }
 
 // A stretch of empty slices that the last block left unfinished goes on in
-// this one as long as no setting has changed: the decisions of this block
-// would find what the last one found (the per-block values follow the
-// settings alone).
+// this one as long as no setting has changed since its decisions: the
+// decisions of this block would find what they found.
 bool RepeatEngine::holdGoesOn() const
 {
     if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
     const DecisionSettings now = decisionSettings();
-    return std::memcmp(&now, &heldWith, sizeof now) == 0 && lfosHoldStill();
+    return settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0 && lfosHoldStill();
 }
 
 RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
@@ -277,6 +290,8 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
     divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
     bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
     block.known = true;
+    learned = block;
+    settingsLearned = true;
 }
 
 // A high take-LFO output makes the take shorter; the length stays inside the
