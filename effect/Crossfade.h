@@ -25,12 +25,13 @@ inline void step(float &oldGain, float &newGain, double rotCos, double rotSin)
 // Every gain of every crossfade up to `longestTabled` samples, worked out
 // when the library loads and never written again: steps 0 to `length` of a
 // crossfade of `length` samples. Short crossfades, the common ones, then
-// cost no cosine, no sine and no chain of dependent rounding steps.
+// cost no cosine, no sine and no chain of dependent rounding steps. The
+// gains are floats, kept as the doubles the blend multiplies with.
 const int32_t longestTabled = 32;
 struct Table {
     Start start[longestTabled + 1];
-    float oldGain[longestTabled + 1][longestTabled + 1];
-    float newGain[longestTabled + 1][longestTabled + 1];
+    double oldGain[longestTabled + 1][longestTabled + 1];
+    double newGain[longestTabled + 1][longestTabled + 1];
 };
 extern const Table table;
 

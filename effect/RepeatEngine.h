@@ -87,9 +87,9 @@ private:
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);
     void fadeAndPlay(const float *in, float *out, int32_t n);
-    void crossfadeRun(const float *in, float *out, int32_t n);
+    void longFadeAndPlay(const float *in, float *out, int32_t n);
     void longCrossfadeRun(const float *in, float *out, int32_t n);
-    void blend(const float *in, float *out, int32_t n, const float *oldGain, const float *newGain);
+    void blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain);
     bool holdsUntilTakeEnd() const;
     bool lfosHoldStill() const;
     int32_t holdRun(const float *in, float *out, int32_t left);

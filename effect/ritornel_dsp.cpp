@@ -126,39 +126,39 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 }
 
 // n samples of the current slice, none past its end, starting with what is
-// left of its crossfade.
-__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+// left of its crossfade. Short crossfades, the common ones, take their gains
+// from the table; longer ones step the recurrence ahead of the blend.
+__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out,
+                                                                                       int32_t n)
 {
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
-    crossfadeRun(in, out, faded);
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step + faded <= crossfadeLength))
+        return longFadeAndPlay(in, out, n);
+    blend(in, out, faded, crossfade::table.oldGain[crossfadeLength] + step,
+          crossfade::table.newGain[crossfadeLength] + step);
     if (faded < n) plainRun(in + faded, out + faded, n - faded);
 }
 
-// Short crossfades take their gains from the table, longer ones step the
-// recurrence ahead of the blend, a chunk at a time.
-inline void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n)
+__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::longFadeAndPlay(const float *in,
+                                                                                           float *out, int32_t n)
 {
-    const int32_t step = crossfadeLength - crossfadeRemaining;
-    if (crossfadeLength <= crossfade::longestTabled && step >= 0 && step + n <= crossfadeLength) {
-        blend(in, out, n, crossfade::table.oldGain[crossfadeLength] + step,
-              crossfade::table.newGain[crossfadeLength] + step);
-        return;
-    }
-    longCrossfadeRun(in, out, n);
+    const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
+    longCrossfadeRun(in, out, faded);
+    if (faded < n) plainRun(in + faded, out + faded, n - faded);
 }
 
-__attribute__((noinline)) void RepeatEngine::longCrossfadeRun(const float *in, float *out, int32_t n)
+inline void RepeatEngine::longCrossfadeRun(const float *in, float *out, int32_t n)
 {
     const int32_t chunk = 64;
-    float oldGain[chunk + 1], newGain[chunk + 1];
+    double oldGain[chunk + 1], newGain[chunk + 1];
     while (n > 0) {
         const int32_t part = n < chunk ? n : chunk;
-        oldGain[0] = fadeOldGain;
-        newGain[0] = fadeNewGain;
-        for (int32_t k = 0; k < part; ++k) {
-            oldGain[k + 1] = oldGain[k];
-            newGain[k + 1] = newGain[k];
-            crossfade::step(oldGain[k + 1], newGain[k + 1], fadeRotCos, fadeRotSin);
+        float o = fadeOldGain, g = fadeNewGain;
+        for (int32_t k = 0; k <= part; ++k) {
+            oldGain[k] = o;
+            newGain[k] = g;
+            crossfade::step(o, g, fadeRotCos, fadeRotSin);
         }
         blend(in, out, part, oldGain, newGain);
         in += part;
@@ -171,7 +171,7 @@ __attribute__((noinline)) void RepeatEngine::longCrossfadeRun(const float *in, f
 // slice and the old material that would have followed the slice before. The
 // blend is a double: rounding it to float before adding the input's +-0
 // would turn a -0 that flush-to-zero makes of a tiny blend into +0.
-inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const float *oldGain, const float *newGain)
+inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain)
 {
     const float *const replayed = audioBuffer + readIndex, *const old = replayed + prevSliceLength;
     float *const recorded = audioBuffer + writeIndex;
@@ -179,11 +179,11 @@ inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const fl
     for (int32_t k = 0; k < n; ++k) {
         const float x = in[k];
         recorded[k] = x;  // the old material can be this very sample
-        const double v = replayed[k] * static_cast<double>(newGain[k]) + old[k] * static_cast<double>(oldGain[k]);
+        const double v = replayed[k] * newGain[k] + old[k] * oldGain[k];
         out[k] = static_cast<float>(v * wet + dry * x);
     }
-    fadeOldGain = oldGain[n];
-    fadeNewGain = newGain[n];
+    fadeOldGain = static_cast<float>(oldGain[n]);
+    fadeNewGain = static_cast<float>(newGain[n]);
     crossfadeRemaining -= n;
     readIndex += n;
     writeIndex += n;
