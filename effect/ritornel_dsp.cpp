@@ -131,6 +131,7 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 __attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out,
                                                                                        int32_t n)
 {
+    if (n == 1) return fadeOneSample(in, out);
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     const int32_t step = crossfadeLength - crossfadeRemaining;
     if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step + faded <= crossfadeLength))
@@ -138,6 +139,16 @@ __attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fade
     blend(in, out, faded, crossfade::table.oldGain[crossfadeLength] + step,
           crossfade::table.newGain[crossfadeLength] + step);
     if (faded < n) plainRun(in + faded, out + faded, n - faded);
+}
+
+// Block size 1: one crossfade sample, without the loop's set-up.
+__attribute__((noinline)) void RepeatEngine::fadeOneSample(const float *in, float *out)
+{
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step < crossfadeLength))
+        return longFadeAndPlay(in, out, 1);
+    blend(in, out, 1, crossfade::table.oldGain[crossfadeLength] + step,
+          crossfade::table.newGain[crossfadeLength] + step);
 }
 
 __attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::longFadeAndPlay(const float *in,
