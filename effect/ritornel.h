@@ -41,6 +41,9 @@ public:
     void setBufferLFOdepth(float f);
     void setBufferLFOshape(float f);
 
+    // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
+    void setByName(const t_symbol *name, int argc, const t_atom *argv);
+
     // audio path
     void doTheProcess(t_sample *const *inputs, t_sample *const *outputs, int32_t count);
     void createAudioBuffers();
@@ -95,7 +98,10 @@ private:
     int32_t samplesBeforeBoundary(int32_t left) const;
     void crossfadeRun(const t_sample *in, t_sample *out, int32_t n, Mix mix);
 
+    void addNamedMessages();
+
     FLEXT_CALLBACK(m_help)
+    FLEXT_CALLBACK_A(setByName)
     FLEXT_CALLBACK_F(setDivisor)
     FLEXT_CALLBACK_F(setBuffer)
     FLEXT_CALLBACK_F(setTempo)
