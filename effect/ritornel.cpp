@@ -1,80 +1,20 @@
-// Registration, construction, destruction and the nine parameter handlers.
+// Registration, the console lines, the inlets and outlet and their handlers.
 #include "ritornel.h"
-
-#include "ParameterMappings.h"
-
-#include "../modulation/LFO.h"
-#include "../modulation/TempoRateTable.h"
+#include "Export.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
+#include <type_traits>
+
+// the engine's samples are Pd's
+static_assert(std::is_same<t_sample, float>::value, "Pd built with single-precision samples");
 
 // The one symbol the binary exports; everything else is hidden.
-extern "C" __attribute__((visibility("default"))) void ritornel_tilde_setup();
+extern "C" RITORNEL_EXPORT void ritornel_tilde_setup();
 
 FLEXT_NEW_DSP_V("ritornel~", ritornel)
 
-namespace {
-
-// The owned parts live in flext's memory, like the object itself.
-template <class Part>
-Part *newOwnedPart()
-{
-    void *storage = flext_root::operator new(sizeof(Part));
-    try {
-        return new (storage) Part;
-    } catch (...) {
-        flext_root::operator delete(storage);
-        throw;
-    }
-}
-
-template <class Part>
-void deleteOwnedPart(Part *&part)
-{
-    if (!part) return;
-    part->~Part();
-    flext_root::operator delete(part);
-    part = nullptr;
-}
-
-float positiveOrZero(float f) { return f > 0.0f ? f : 0.0f; }
-
-float normalisedRate(float row) { return static_cast<float>(static_cast<double>(row) / mapping::rateRows); }
-
-float normalisedShape(float shape)
-{
-    return shape > 0.0f ? static_cast<float>(static_cast<double>(shape) / mapping::shapeCount) : 0.0f;
-}
-
-} // namespace
-
 ritornel::ritornel(int, t_atom *)
-    : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
-      takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
-      readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
-      rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
-      crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
-      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0)
 {
-    try {
-        rateTable = newOwnedPart<TempoRateTable>();
-        divisorLFO = newOwnedPart<LFO>();
-        bufferLFO = newOwnedPart<LFO>();
-    } catch (...) {
-        // the destructor does not run for a half-built object
-        deleteOwnedPart(bufferLFO);
-        deleteOwnedPart(divisorLFO);
-        deleteOwnedPart(rateTable);
-        throw;
-    }
-
-    suspend();
-    initPresets();
-    tempoParam = 0.148936167f; // 120 bpm
-    beatsPerSecond = 2.0f;
-
     post("_ ____ritornel~ --_ - __ _____");
 
     sampleRate = std::trunc(Samplerate());
@@ -111,69 +51,14 @@ ritornel::ritornel(int, t_atom *)
     post("_ ____ ____ _");
 }
 
-ritornel::~ritornel()
-{
-    std::free(audioBuffer);
-    audioBuffer = nullptr;
-    deleteOwnedPart(rateTable);
-    deleteOwnedPart(divisorLFO);
-    deleteOwnedPart(bufferLFO);
-}
-
 void ritornel::m_help() {}
 
-void ritornel::suspend()
+// flext keeps the signal vectors in one array, the inlets' first: with one
+// signal inlet the outlet's vector follows its vector.
+void ritornel::CbSignal()
 {
-    takeLength = 1;
-    readIndex = 1;
-    writeIndex = 1;
-    sliceLength = 1;
-    prevSliceLength = 0;
-    crossfadeLength = 0;
-    crossfadeRemaining = 0;
-    divisorLFO->reset();
-    bufferLFO->reset();
+    t_sample *const *vectors = InSig();
+    doTheProcess(vectors, vectors + 1, Blocksize());
 }
 
-void ritornel::initPresets()
-{
-    divisorParam = 0.337577492f;  // divisor 27
-    bufferParam = 0.716874003f;   // 81 ms
-    crossfadeParam = 0.06f;
-    mixParam = 1.0f;
-    tempoParam = 0.0f;
-    divisorLFO->rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
-    divisorLFO->depthParam = 0.333f;
-    divisorLFO->shapeParam = 0.0f;         // sine
-    bufferLFO->rateParam = 0.0f;           // row 0, 1/6 cycle per beat
-    bufferLFO->depthParam = 0.06f;
-    bufferLFO->shapeParam = 0.428571433f;  // sawtooth
-}
-
-void ritornel::setDivisor(float f)
-{
-    divisorParam = f > mapping::divisorMin
-        ? static_cast<float>(std::sqrt((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange))
-        : 0.0f;
-}
-
-void ritornel::setBuffer(float f)
-{
-    bufferParam = f > mapping::takeMinMs
-        ? static_cast<float>(1.0 - std::sqrt((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
-        : 1.0f;
-}
-
-void ritornel::setTempo(float f) { tempoParam = positiveOrZero(f); }
-
-void ritornel::setDivisorLFOrate(float f) { divisorLFO->rateParam = normalisedRate(f); }
-
-void ritornel::setDivisorLFOdepth(float f) { divisorLFO->depthParam = positiveOrZero(f); }
-
-void ritornel::setDivisorLFOshape(float f) { divisorLFO->shapeParam = normalisedShape(f); }
-
-void ritornel::setBufferLFOrate(float f) { bufferLFO->rateParam = normalisedRate(f); }
-
-void ritornel::setBufferLFOdepth(float f) { bufferLFO->depthParam = positiveOrZero(f); }
-
-void ritornel::setBufferLFOshape(float f) { bufferLFO->shapeParam = normalisedShape(f); }
+float ritornel::hostSampleRate() const { return Samplerate(); }

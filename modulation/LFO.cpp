@@ -20,16 +20,23 @@ const float kRampTop = 511.0f;
 const float kCycle = 512.0f;
 const float kShapeScale = 7.99f;
 const float kRowScale = 23.1f;
-const float kRandScale = 4.656612873077393e-10f; // 2^-31
 
 const char *const kShapeNames[] = {
     "sine", "triangle", "square", "sawtooth",
     "reverse sawtooth", "thorn", "random", "random interpolating",
 };
 
+// A draw of a generator that gives 0 to drawMax, scaled into [0, 1). The
+// scale is a power of two for the C library's generators (2^-31 with glibc,
+// 2^-15 on Windows), so the level is the draw exactly, rounded once to float.
+float levelOfDraw(int draw, int drawMax)
+{
+    return static_cast<float>(draw * (1.0 / (static_cast<double>(drawMax) + 1.0)));
+}
+
 float newRandomLevel()
 {
-    return static_cast<float>(static_cast<double>(std::rand()) * kRandScale);
+    return levelOfDraw(std::rand(), RAND_MAX);
 }
 
 // rises by 1/256 per point to exactly 1 at 256, then falls by the same step
@@ -39,47 +46,58 @@ double triangleAt(int i)
                    : 1.0 - (i - 256) * static_cast<double>(kStep256);
 }
 
+// The six tables of one cycle, in shape order.
+struct WaveTables {
+    float sine[LFO::tableSize];
+    float triangle[LFO::tableSize];
+    float square[LFO::tableSize];
+    float sawtooth[LFO::tableSize];
+    float reverseSawtooth[LFO::tableSize];
+    float thorn[LFO::tableSize];
+};
+
+WaveTables fillLFOtables()
+{
+    WaveTables t;
+    for (int i = 0; i < LFO::tableSize; ++i) {
+        const float x = static_cast<float>((i * static_cast<double>(kStep512) - kQuarter) * 2.0 * kPi);
+        t.sine[i] = static_cast<float>((static_cast<double>(std::sin(x)) + 1.0) * kHalf);
+    }
+    for (int i = 0; i < LFO::tableSize; ++i) t.triangle[i] = static_cast<float>(triangleAt(i));
+    for (int i = 0; i < LFO::tableSize; ++i) t.square[i] = i < 256 ? 1.0f : 0.0f;
+    for (int i = 0; i < LFO::tableSize; ++i) t.sawtooth[i] = static_cast<float>(i / static_cast<double>(kRampTop));
+    for (int i = 0; i < LFO::tableSize; ++i)
+        t.reverseSawtooth[i] = static_cast<float>((static_cast<double>(kRampTop) - i) / kRampTop);
+    for (int i = 0; i < LFO::tableSize; ++i) t.thorn[i] = std::pow(static_cast<float>(triangleAt(i)), 2.0f);
+    return t;
+}
+
+// Filled by the first LFO built (the language makes that safe on any
+// thread), read only from then on: sharing it is sharing constants.
+const WaveTables &sharedTables()
+{
+    static const WaveTables tables = fillLFOtables();
+    return tables;
+}
+
 } // namespace
 
 LFO::LFO()
-    : sineWave(new float[tableSize]), triangleWave(new float[tableSize]),
-      squareWave(new float[tableSize]), sawtoothWave(new float[tableSize]),
-      reverseSawtoothWave(new float[tableSize]), thornWave(new float[tableSize]),
-      rateParam(0), depthParam(0), shapeParam(0), phase(0), phaseStep(1),
-      activeWave(nullptr), randomValue(0), prevRandomValue(0)
+    : sineWave(nullptr), triangleWave(nullptr), squareWave(nullptr), sawtoothWave(nullptr),
+      reverseSawtoothWave(nullptr), thornWave(nullptr), rateParam(0), depthParam(0), shapeParam(0), phase(0),
+      phaseStep(1), activeWave(nullptr), randomValue(0), prevRandomValue(0)
 {
-    fillLFOtables();
+    const WaveTables &t = sharedTables();
+    sineWave = t.sine;
+    triangleWave = t.triangle;
+    squareWave = t.square;
+    sawtoothWave = t.sawtooth;
+    reverseSawtoothWave = t.reverseSawtooth;
+    thornWave = t.thorn;
     activeWave = sineWave;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    phase = 0;
-    phaseStep = 1;
     prevRandomValue = newRandomLevel();
     randomValue = newRandomLevel();
-}
-
-LFO::~LFO()
-{
-    delete[] sineWave;
-    delete[] triangleWave;
-    delete[] squareWave;
-    delete[] sawtoothWave;
-    delete[] reverseSawtoothWave;
-    delete[] thornWave;
-}
-
-void LFO::fillLFOtables()
-{
-    for (int i = 0; i < tableSize; ++i) {
-        const float x = static_cast<float>((i * static_cast<double>(kStep512) - kQuarter) * 2.0 * kPi);
-        sineWave[i] = static_cast<float>((static_cast<double>(std::sin(x)) + 1.0) * kHalf);
-    }
-    for (int i = 0; i < tableSize; ++i) triangleWave[i] = static_cast<float>(triangleAt(i));
-    for (int i = 0; i < tableSize; ++i) squareWave[i] = i < 256 ? 1.0f : 0.0f;
-    for (int i = 0; i < tableSize; ++i) sawtoothWave[i] = static_cast<float>(i / static_cast<double>(kRampTop));
-    for (int i = 0; i < tableSize; ++i)
-        reverseSawtoothWave[i] = static_cast<float>((static_cast<double>(kRampTop) - i) / kRampTop);
-    for (int i = 0; i < tableSize; ++i)
-        thornWave[i] = std::pow(static_cast<float>(triangleAt(i)), 2.0f);
 }
 
 void LFO::reset()

@@ -8,7 +8,9 @@ class TempoRateTable;
 // Tempo-synced low-frequency oscillator with a unipolar output (0 to 1).
 // It does no work per sample: its owner advances it by the samples that have
 // passed, reads it once and re-times it, all at slice boundaries.
-// One cycle is 512 table points, whatever the shape.
+// One cycle is 512 table points, whatever the shape. The six wave tables
+// depend on nothing but their index: one set, filled when the first LFO is
+// built and never written again, serves every LFO.
 class LFO {
 public:
     static const int tableSize = 512;
@@ -17,25 +19,23 @@ public:
         shapeReverseSawtooth, shapeThorn, shapeRandom, shapeRandomInterpolating
     };
 
-    float *sineWave;
-    float *triangleWave;
-    float *squareWave;
-    float *sawtoothWave;
-    float *reverseSawtoothWave;
-    float *thornWave;
+    const float *sineWave;
+    const float *triangleWave;
+    const float *squareWave;
+    const float *sawtoothWave;
+    const float *reverseSawtoothWave;
+    const float *thornWave;
     float rateParam;   // table row / 23
     float depthParam;  // modulation depth, read by the owner
     float shapeParam;  // shape number / 7
     float phase;       // in table points, 0 <= phase < 512
     float phaseStep;   // table points per sample
-    float *activeWave; // one of the six tables above
+    const float *activeWave; // one of the six tables above
     float randomValue;
     float prevRandomValue;
 
     LFO();
-    ~LFO();
 
-    void fillLFOtables();
     void reset();
     void pickTheLFOwaveform();
     void advancePhase(int32_t samples);

@@ -4,13 +4,13 @@
 // while it is replayed; the memory rules hold throughout, and once the bad
 // samples can no longer be replayed the output is exactly that of clean input.
 #include "Capture.h"
+#include "DenormalMode.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,9 +94,6 @@ struct FiniteInput {
     std::vector<float> samples;
 };
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 } // namespace
 
 // A crossfade of correlated material can reach sqrt 2 of the peak, no more.
@@ -120,24 +117,10 @@ TEST(AudioInput, FiniteInputOfAnyLevelGivesFiniteOutputWithinItsPeak)
     }
 }
 
-namespace {
-
-// Pd runs with flush-to-zero and denormals-are-zero; without them denormals
-// really reach the arithmetic of the loop.
-class DenormalsKept {
-public:
-    DenormalsKept() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ & ~(0x8000u | 0x0040u)); }
-    ~DenormalsKept() { _mm_setcsr(saved_); }
-
-private:
-    unsigned saved_;
-};
-
-} // namespace
-
 TEST(AudioInput, DenormalInputWithoutFlushToZeroStaysWithinItsPeak)
 {
-    DenormalsKept kept;
+    // without flushing, denormals really reach the arithmetic of the loop
+    DenormalMode kept(false);
     for (float level : {1e-39f, 1e-44f}) {
         SCOPED_TRACE(level);
         const std::vector<float> input = noise(level);

@@ -9,6 +9,7 @@
 #include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,6 @@ const InletRange kInlets[] = {
     {9, "takeLfoShape", 0.0f, 7.0f, 1e9f, 3.0f},
 };
 
-const float kInf = std::numeric_limits<float>::infinity();
-
 struct Hostile {
     const char *name;
     float value;
@@ -69,11 +68,6 @@ int window() { return 4 * static_cast<int>(std::trunc(sys_getsr()) * 0.081) + 40
 
 // LFOs that change nothing, so that the structure of the output is fixed by
 // the divisor and the take length
-void steady(const Rig &rig)
-{
-    rig.set(5, 0);
-    rig.set(8, 0);
-}
 
 int played = 0;  // samples since the rig started: the ramp's value is played + 1
 

@@ -5,7 +5,7 @@
 #include "PdInternals.h"
 #include "RampTrace.h"
 #include "Rig.h"
-
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,6 @@ std::vector<int> slicesFor(int take, float divisor)
 int fadeFor(int slice) { return static_cast<int>(slice * double(0.06f)); }
 
 // LFOs that change nothing
-void steady(const Rig &rig)
-{
-    rig.set(5, 0);
-    rig.set(8, 0);
-}
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // The crossfade at the start of `slice`, sample by sample, from the
 // recurrence in double precision; `oldTake` is where the material it fades
@@ -197,6 +185,42 @@ TEST(Engine, TakeOf250msWithDivisor4)
     }
     if (at44k()) {
         EXPECT_EQ(takes[0].slices[3].length, 2764);
+    }
+}
+
+// Everyday settings whose stored value depends on the square root being
+// taken in single precision: a root in double lands one unit in the last
+// place away and moves the take or the slice by one sample. With both LFO
+// depths 0 the lengths at 44.1 kHz follow from the stored value alone.
+struct RootCase {
+    int inlet;        // 1 divisor (on the default take), 2 take in ms
+    float sent;
+    uint32_t stored;  // bits of divisorParam or bufferParam
+    int samples;      // at 44.1 kHz: the first slice, or the take
+};
+
+const RootCase kRootCases[] = {
+    {2, 100.0f, 0x3F2F5EEE, 4409}, {2, 130.0f, 0x3F23F624, 5733}, {2, 170.0f, 0x3F16A76C, 7497},
+    {2, 420.0f, 0x3EB43FDA, 18521}, {1, 19.0f, 0x3E8EA259, 188},   {1, 9.4f, 0x3E3CC82D, 380},
+    {1, 37.6f, 0x3ECE2777, 94},     {1, 47.0f, 0x3EE7B96E, 75},
+};
+
+TEST(Engine, EverydaySettingsStoreTheirSinglePrecisionRootAndGiveItsLengths)
+{
+    for (const RootCase &c : kRootCases) {
+        SCOPED_TRACE(testing::Message() << "inlet " << c.inlet << " value " << c.sent);
+        Rig rig(3 * (c.inlet == 2 ? c.samples : defaultTake()) + 500);
+        steady(rig);
+        rig.set(c.inlet, c.sent);
+        const ritornel &fx = rig.fx();
+        EXPECT_EQ(bitsOf(c.inlet == 1 ? fx.divisorParam : fx.bufferParam), c.stored);
+        if (!at44k()) continue;
+        const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
+        ASSERT_GE(takes.size(), 2u);
+        if (c.inlet == 2)
+            EXPECT_EQ(takes[0].length, c.samples);
+        else
+            EXPECT_EQ(takes[0].slices[0].length, c.samples);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "PdInternals.h"
 #include "Rig.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ using namespace pdtest;
 namespace {
 
 const int kSamples = 12000;  // three takes of the default length and more
-
-void steady(const Rig &rig)
-{
-    rig.set(5, 0);
-    rig.set(8, 0);
-}
 
 // the output of an undisturbed steady rig at the top level
 const std::vector<float> &undisturbed()

@@ -5,10 +5,13 @@
 #include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
+#include "TempoRateTable.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdint>
 
@@ -18,10 +21,18 @@ namespace {
 
 typedef void (*FailMallocs)(size_t from, size_t to);
 
+#ifdef _WIN32
+// Windows has no preloading: nothing can stand in for the C runtime's malloc
+// under pd.dll and the external, so these tests run on Linux only.
+const char *const kNoFailingMalloc = "Windows cannot preload a failing malloc";
+FailMallocs failingMalloc() { return nullptr; }
+#else
+const char *const kNoFailingMalloc = "Pd runs without the failing malloc preloaded";
 FailMallocs failingMalloc()
 {
     return reinterpret_cast<FailMallocs>(dlsym(RTLD_DEFAULT, "ritornel_fail_mallocs"));
 }
+#endif
 
 // Refuses allocations in a range of sizes while it lives.
 class MemoryShortage {
@@ -34,7 +45,7 @@ public:
 const size_t kLarge = 512 * 1024;
 
 #define SKIP_WITHOUT_FAILING_MALLOC() \
-    if (!failingMalloc()) GTEST_SKIP() << "Pd runs without the failing malloc preloaded"
+    if (!failingMalloc()) GTEST_SKIP() << kNoFailingMalloc
 
 } // namespace
 
@@ -76,14 +87,16 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
     }
 }
 
-// An LFO's wave table is a 2048-byte array; when it cannot be had, flext
-// reports the failed creation, the box stays empty and Pd goes on.
+// The tempo rate table's rates are a 96-byte array (24 floats); when they
+// cannot be had, flext reports the failed creation, the box stays empty and
+// Pd goes on.
 TEST(OutOfMemory, ObjectThatCannotBuildItsPartsIsNotCreated)
 {
     SKIP_WITHOUT_FAILING_MALLOC();
     ConsoleCapture console;
     {
-        MemoryShortage shortage(2048, 2048);
+        const size_t rates = sizeof(float) * TempoRateTable::rowCount;
+        MemoryShortage shortage(rates, rates);
         Patch patch("#X obj 10 10 ritornel~;\n");
         EXPECT_THROW(patch.effect(0), std::runtime_error);
     }

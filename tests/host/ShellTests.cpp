@@ -95,7 +95,8 @@ TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
     ritornel *a = patch.effect(0);
     ritornel *b = patch.effect(1);
     EXPECT_NE(a->rateTable, b->rateTable);
-    EXPECT_NE(a->divisorLFO->sineWave, b->divisorLFO->sineWave);
+    EXPECT_NE(a->divisorLFO, b->divisorLFO);
+    EXPECT_NE(a->bufferLFO, b->bufferLFO);
     EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
 }
 
@@ -119,9 +120,10 @@ float nan() { return std::numeric_limits<float>::quiet_NaN(); }
 float inf() { return std::numeric_limits<float>::infinity(); }
 
 // What each inlet stores: the handler rules with single-precision constants
-// and double-precision arithmetic.
-float divisorRule(float f) { return f > 1.92f ? float(std::sqrt((double(f) - 1.92f) / 220.08f)) : 0.0f; }
-float bufferRule(float f) { return f > 1.0f ? float(1.0 - std::sqrt((double(f) - 1.0f) / 998.0f)) : 1.0f; }
+// and double-precision arithmetic; the square roots are sqrtf of the
+// quotient rounded to float.
+float divisorRule(float f) { return f > 1.92f ? sqrtf(float((double(f) - 1.92f) / 220.08f)) : 0.0f; }
+float bufferRule(float f) { return f > 1.0f ? float(1.0 - sqrtf(float((double(f) - 1.0f) / 998.0f))) : 1.0f; }
 float positiveRule(float f) { return f > 0.0f ? f : 0.0f; }
 float rateRule(float f) { return float(double(f) / 23.0f); }
 float shapeRule(float f) { return f > 0.0f ? float(double(f) / 7.0f) : 0.0f; }

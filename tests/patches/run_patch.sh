@@ -11,7 +11,10 @@ if [ "$status" -ne 0 ]; then
     printf 'pd exited with status %s\n%s\n' "$status" "$actual"
     exit 1
 fi
-if ! diff -u "$expected" <(printf '%s\n' "$actual"); then
+# The sign of a NaN the processor makes (sqrt(-1) in [expr]) is the
+# processor's own: set on x86, clear on ARM. NaN is compared as NaN.
+unsigned_nan() { sed -E 's/-nan\b/nan/g'; }
+if ! diff -u <(unsigned_nan <"$expected") <(printf '%s\n' "$actual" | unsigned_nan); then
     echo "console differs from $expected"
     exit 1
 fi

@@ -108,4 +108,19 @@ TEST(WaveTables, SixSeparateTables)
             EXPECT_NE(lfo.*kTableOfShape[a], lfo.*kTableOfShape[b]) << a << " and " << b;
 }
 
+// All LFOs read one set of tables: an LFO built after others have come and
+// gone reads every point as the first one did.
+TEST(WaveTables, LaterLFOsReadTheSamePointsAfterOthersAreGone)
+{
+    std::vector<float> first;
+    {
+        const LFO a, b;
+        for (WaveTable table : kTableOfShape) first.insert(first.end(), a.*table, a.*table + LFO::tableSize);
+    }
+    const LFO later;
+    size_t k = 0;
+    for (WaveTable table : kTableOfShape)
+        for (int i = 0; i < LFO::tableSize; ++i) ASSERT_TRUE(sameFloat(first[k++], (later.*table)[i])) << i;
+}
+
 } // namespace

@@ -1,0 +1,116 @@
+// Construction, destruction, presets and the nine parameter handlers.
+#include "RepeatEngine.h"
+
+#include "ParameterMappings.h"
+
+#include "../modulation/LFO.h"
+#include "../modulation/TempoRateTable.h"
+
+#include <cstdlib>
+
+namespace {
+
+float positiveOrZero(float f) { return f > 0.0f ? f : 0.0f; }
+
+float normalisedRate(float row) { return static_cast<float>(static_cast<double>(row) / mapping::rateRows); }
+
+float normalisedShape(float shape)
+{
+    return shape > 0.0f ? static_cast<float>(static_cast<double>(shape) / mapping::shapeCount) : 0.0f;
+}
+
+} // namespace
+
+RepeatEngine::RepeatEngine()
+    : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
+      takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
+      readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
+      rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
+      crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
+      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), heldWith()
+{
+    try {
+        rateTable = new TempoRateTable;
+        divisorLFO = new LFO;
+        bufferLFO = new LFO;
+    } catch (...) {
+        // the destructor does not run for a half-built object
+        delete divisorLFO;
+        delete rateTable;
+        throw;
+    }
+
+    suspend();
+    initPresets();
+    tempoParam = 0.148936167f; // 120 bpm
+    beatsPerSecond = 2.0f;
+}
+
+RepeatEngine::~RepeatEngine()
+{
+    std::free(audioBuffer);
+    delete rateTable;
+    delete divisorLFO;
+    delete bufferLFO;
+}
+
+void RepeatEngine::suspend()
+{
+    takeLength = 1;
+    readIndex = 1;
+    writeIndex = 1;
+    sliceLength = 1;
+    prevSliceLength = 0;
+    crossfadeLength = 0;
+    crossfadeRemaining = 0;
+    divisorLFO->reset();
+    bufferLFO->reset();
+}
+
+void RepeatEngine::initPresets()
+{
+    divisorParam = 0.337577492f;  // divisor 27
+    bufferParam = 0.716874003f;   // 81 ms
+    crossfadeParam = 0.06f;
+    mixParam = 1.0f;
+    // No inlet changes the mix, so its gains are worked out here: exactly 1
+    // and 0, and wet x v + dry x x is v itself, with NaN input carried
+    // through and the sign of a zero kept.
+    wetGain = mapping::rootOf(mixParam);
+    dryGain = mapping::rootOf(1.0 - mixParam);
+    tempoParam = 0.0f;
+    divisorLFO->rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
+    divisorLFO->depthParam = 0.333f;
+    divisorLFO->shapeParam = 0.0f;         // sine
+    bufferLFO->rateParam = 0.0f;           // row 0, 1/6 cycle per beat
+    bufferLFO->depthParam = 0.06f;
+    bufferLFO->shapeParam = 0.428571433f;  // sawtooth
+}
+
+void RepeatEngine::setDivisor(float f)
+{
+    divisorParam = f > mapping::divisorMin
+        ? mapping::rootOf((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange)
+        : 0.0f;
+}
+
+void RepeatEngine::setBuffer(float f)
+{
+    bufferParam = f > mapping::takeMinMs
+        ? static_cast<float>(1.0 - mapping::rootOf((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
+        : 1.0f;
+}
+
+void RepeatEngine::setTempo(float f) { tempoParam = positiveOrZero(f); }
+
+void RepeatEngine::setDivisorLFOrate(float f) { divisorLFO->rateParam = normalisedRate(f); }
+
+void RepeatEngine::setDivisorLFOdepth(float f) { divisorLFO->depthParam = positiveOrZero(f); }
+
+void RepeatEngine::setDivisorLFOshape(float f) { divisorLFO->shapeParam = normalisedShape(f); }
+
+void RepeatEngine::setBufferLFOrate(float f) { bufferLFO->rateParam = normalisedRate(f); }
+
+void RepeatEngine::setBufferLFOdepth(float f) { bufferLFO->depthParam = positiveOrZero(f); }
+
+void RepeatEngine::setBufferLFOshape(float f) { bufferLFO->shapeParam = normalisedShape(f); }

@@ -1,0 +1,111 @@
+#ifndef RITORNEL_REPEATENGINE_H
+#define RITORNEL_REPEATENGINE_H
+
+#include <cstdint>
+
+class LFO;
+class TempoRateTable;
+
+// The repeat effect itself, free of any host: records takes of its input and
+// replays slices of each take, joined by short equal-power crossfades, while
+// two tempo-synced LFOs modulate the slice divisor and the take length.
+// A host object derives from it, forwards the nine settings to the handlers
+// and its audio blocks to doTheProcess, and tells it the sample rate.
+class RepeatEngine {
+public:
+    RepeatEngine();
+    virtual ~RepeatEngine();
+
+    void suspend();
+    void initPresets();
+
+    // parameter handlers: each stores one normalised value
+    void setDivisor(float f);
+    void setBuffer(float f);
+    void setTempo(float f);
+    void setDivisorLFOrate(float f);
+    void setDivisorLFOdepth(float f);
+    void setDivisorLFOshape(float f);
+    void setBufferLFOrate(float f);
+    void setBufferLFOdepth(float f);
+    void setBufferLFOshape(float f);
+
+    // audio path; `outputs` may be `inputs`
+    void doTheProcess(float *const *inputs, float *const *outputs, int32_t count);
+    // Makes the repeat buffer at hostSampleRate(); leaves audioBuffer null when
+    // the memory is not there (the audio path then plays silence and tries again).
+    void createAudioBuffers();
+    void updateBuffer(int32_t position);
+
+    // What the slice decisions of one block derive from the settings alone,
+    // worked out at the first of them.
+    struct BlockSettings {
+        bool known;
+        int32_t divisorShape, bufferShape;
+        double divisorBase;  // the divisor before the LFO
+    };
+    // One slice decision: the LFOs advanced, the take boundary, the slice
+    // length and its crossfade.
+    void decideSlice(BlockSettings &block);
+
+    float divisorParam;
+    float bufferParam;     // 1 is the shortest take, 0 the longest
+    float crossfadeParam;  // fraction of the slice
+    float mixParam;        // 1 = all wet; no inlet changes it
+    float tempoParam;
+    int32_t takeLength;
+    float *audioBuffer;    // maxBufferLength samples
+    int32_t writeIndex;
+    int32_t sliceLength;
+    int32_t prevSliceLength;
+    int32_t readIndex;
+    float effectiveDivisor;
+    float lfoPointsPerSample;
+    float beatsPerSecond;
+    TempoRateTable *rateTable;
+    int32_t maxBufferLength;
+    float sampleRate;
+    int32_t crossfadeLength;
+    int32_t crossfadeRemaining;
+    LFO *divisorLFO;
+    LFO *bufferLFO;
+    float fadeOldGain;
+    float fadeNewGain;
+    float fadeRotCos;
+    float fadeRotSin;
+    float wetGain, dryGain;  // the equal-power pair of mixParam
+
+protected:
+    // the rate the repeat buffer is made for, asked when it is made
+    virtual float hostSampleRate() const = 0;
+
+private:
+    RepeatEngine(const RepeatEngine &);
+    RepeatEngine &operator=(const RepeatEngine &);
+
+    void processBlock(const float *in, float *out, int32_t count);
+    int32_t samplesBeforeBoundary(int32_t left) const;
+    void plainRun(const float *in, float *out, int32_t n);
+    void fadeAndPlay(const float *in, float *out, int32_t n);
+    void crossfadeRun(const float *in, float *out, int32_t n);
+    bool holdsUntilTakeEnd() const;
+    bool lfosHoldStill() const;
+    int32_t holdRun(const float *in, float *out, int32_t left);
+    bool holdGoesOn() const;
+
+    // The settings the slice decisions read, as bits (NaN equals itself).
+    struct DecisionSettings {
+        uint32_t bits[10];
+    };
+    DecisionSettings decisionSettings() const;
+    DecisionSettings heldWith;  // the settings of the stretch of empty slices last held
+
+    void advanceLFOs();
+    void learnBlockSettings(BlockSettings &block);
+    void startTake(const BlockSettings &block);
+    float modulatedDivisor(const BlockSettings &block) const;
+    void chooseSliceLength(const BlockSettings &block);
+    void setUpCrossfade(int32_t limit);
+};
+
+#endif

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Cross-builds ritornel~ for another platform and runs the test suite there,
+# inside that platform's own Pd: Debian's ARM Pd under qemu-user, or Pd for
+# Windows under wine.
+#
+# usage: bash tools/cross-test.sh arm64|armhf|windows [--build-only]
+#
+# Everything lands in build-TARGET/: what the target fetches once and keeps
+# (the foreign Pd and its libraries), the build (the external at
+# build-TARGET/ritornel~/, as in the native build), and the instrumented build
+# where the target has one. --build-only stops after the build.
+#
+# A target is the file tools/cross/TARGET.sh. It defines:
+#   target_packages     the machine's own Debian packages it needs, one per line
+#   target_prepare      sets up the foreign Pd in $build (kept between runs)
+#   target_cmake_args   the configure arguments, one per line
+#   target_test         runs the tests of the configured build in $build
+# and may use the helpers below ($root, $build, $jobs, need_packages,
+# private_apt, run_ctest, step).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+    echo "usage: bash tools/cross-test.sh TARGET [--build-only]" >&2
+    echo "targets: $(cd "$root/tools/cross" && ls ./*.sh | sed 's|^\./||; s|\.sh$||' | tr '\n' ' ')" >&2
+    exit 2
+}
+
+target=${1:-}
+build_only=
+case "${2:-}" in
+--build-only) build_only=1 ;;
+"") ;;
+*) usage ;;
+esac
+[ -n "$target" ] && [ -f "$root/tools/cross/$target.sh" ] || usage
+build=$root/build-$target
+jobs=${RITORNEL_JOBS:-$(nproc)}
+started=$SECONDS
+
+# Prints a heading with the time since the start.
+step() { printf '== %s (%ds)\n' "$*" $((SECONDS - started)); }
+
+# Installs those of the given Debian packages that are missing (as root, or
+# through sudo).
+need_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    echo "installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends "${missing[@]}"
+}
+
+# private_apt ARCH [deb-src]: an apt of its own in $build/apt, for Debian
+# packages of architecture ARCH (and their sources with deb-src), reading the
+# machine's package sources but keeping its lists, its cache and an empty
+# package database in the build folder: "papt CMD..." runs apt-get there.
+# Nothing of the machine's apt state or dpkg database changes.
+private_apt() {
+    local arch=$1 with_sources=${2:-} dir=$build/apt
+    mkdir -p "$dir/lists/partial" "$dir/archives/partial" "$dir/sources.list.d" "$dir/preferences.d" "$dir/apt.conf.d"
+    touch "$dir/status"
+    rm -f "$dir/sources.list" "$dir/sources.list.d/"*
+    if [ -f /etc/apt/sources.list ]; then
+        grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list >"$dir/sources.list" || true
+        [ -n "$with_sources" ] && sed 's/^\([[:space:]]*\)deb\([[:space:]]\)/\1deb-src\2/' "$dir/sources.list" >>"$dir/sources.list"
+    fi
+    local f
+    for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        if [ -n "$with_sources" ]; then
+            sed -e 's/^Types:.*deb\b.*/Types: deb deb-src/' -e 's/^\([[:space:]]*\)deb\([[:space:]]\)\(.*\)/\1deb\2\3\n\1deb-src\2\3/' \
+                "$f" >"$dir/sources.list.d/$(basename "$f")"
+        else
+            cp "$f" "$dir/sources.list.d/"
+        fi
+    done
+    cat >"$dir/apt.conf" <<EOF
+Dir::State "$dir";
+Dir::State::Lists "$dir/lists";
+Dir::State::status "$dir/status";
+Dir::Cache "$dir";
+Dir::Cache::Archives "$dir/archives";
+Dir::Etc::SourceList "$dir/sources.list";
+Dir::Etc::SourceParts "$dir/sources.list.d";
+Dir::Etc::Parts "$dir/apt.conf.d";
+Dir::Etc::Preferences "$dir/preferences";
+Dir::Etc::PreferencesParts "$dir/preferences.d";
+APT::Architecture "$arch";
+APT::Architectures { "$arch"; };
+APT::Sandbox::User "root";
+Acquire::Languages "none";
+EOF
+}
+papt() { APT_CONFIG=$build/apt/apt.conf apt-get -q "$@"; }
+
+# run_ctest DIR [ctest arguments]: the configured tests in DIR, in parallel.
+run_ctest() {
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
+}
+
+# shellcheck source=/dev/null
+source "$root/tools/cross/$target.sh"
+mkdir -p "$build"
+
+step "packages"
+bash "$root/tools/install-deps.sh"
+mapfile -t packages < <(target_packages)
+need_packages "${packages[@]}"
+
+step "foreign Pd for $target"
+target_prepare
+
+step "build into $build"
+mapfile -t cmake_args < <(target_cmake_args)
+cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
+cmake --build "$build" -j"$jobs"
+[ -n "$build_only" ] && { step "built"; exit 0; }
+
+step "tests"
+target_test
+step "all passed for $target"
