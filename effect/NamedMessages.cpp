@@ -8,7 +8,6 @@
 #include "../modulation/LFO.h"
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -19,23 +18,23 @@ float bpmToTempo(float bpm) { return (bpm - mapping::tempoMinBpm) / mapping::tem
 
 struct NamedSetting {
     const char *name;
-    void (ritornel::*handler)(float);
+    void (RepeatEngine::*handler)(float);  // the handler of the inlet
     float (*toInletValue)(float);
     bool takesShapeName;
     const char *example;  // the default, for the console line about a wrong argument
 };
 
 const NamedSetting kNamedSettings[] = {
-    {"divisor", &ritornel::setDivisor, sameValue, false, "27"},
-    {"take", &ritornel::setBuffer, sameValue, false, "81"},
-    {"tempo", &ritornel::setTempo, sameValue, false, "0.1489"},
-    {"bpm", &ritornel::setTempo, bpmToTempo, false, "120"},
-    {"divisor-rate", &ritornel::setDivisorLFOrate, sameValue, false, "6"},
-    {"divisor-depth", &ritornel::setDivisorLFOdepth, sameValue, false, "0.333"},
-    {"divisor-shape", &ritornel::setDivisorLFOshape, sameValue, true, "sine"},
-    {"take-rate", &ritornel::setBufferLFOrate, sameValue, false, "0"},
-    {"take-depth", &ritornel::setBufferLFOdepth, sameValue, false, "0.06"},
-    {"take-shape", &ritornel::setBufferLFOshape, sameValue, true, "sawtooth"},
+    {"divisor", &RepeatEngine::setDivisor, sameValue, false, "27"},
+    {"take", &RepeatEngine::setBuffer, sameValue, false, "81"},
+    {"tempo", &RepeatEngine::setTempo, sameValue, false, "0.1489"},
+    {"bpm", &RepeatEngine::setTempo, bpmToTempo, false, "120"},
+    {"divisor-rate", &RepeatEngine::setDivisorLFOrate, sameValue, false, "6"},
+    {"divisor-depth", &RepeatEngine::setDivisorLFOdepth, sameValue, false, "0.333"},
+    {"divisor-shape", &RepeatEngine::setDivisorLFOshape, sameValue, true, "sine"},
+    {"take-rate", &RepeatEngine::setBufferLFOrate, sameValue, false, "0"},
+    {"take-depth", &RepeatEngine::setBufferLFOdepth, sameValue, false, "0.06"},
+    {"take-shape", &RepeatEngine::setBufferLFOshape, sameValue, true, "sawtooth"},
 };
 
 const NamedSetting *settingNamed(const t_symbol *name)
@@ -46,15 +45,21 @@ const NamedSetting *settingNamed(const t_symbol *name)
 }
 
 // A shape name may arrive as one symbol or, typed in a message box, as words.
+// Joined in a fixed buffer: a message allocates nothing.
 int32_t shapeFromWords(int argc, const t_atom *argv)
 {
-    std::string name;
+    char name[32] = "";  // longer than any shape's name
+    std::size_t used = 0;
     for (int i = 0; i < argc; ++i) {
         if (!flext::IsSymbol(argv[i])) return -1;
-        if (i) name += ' ';
-        name += flext::GetString(argv[i]);
+        const char *word = flext::GetString(argv[i]);
+        const std::size_t length = std::strlen(word);
+        if (used + (i ? 1 : 0) + length >= sizeof name) return -1;
+        if (i) name[used++] = ' ';
+        std::memcpy(name + used, word, length + 1);
+        used += length;
     }
-    return LFO::shapeNamed(name.c_str());
+    return LFO::shapeNamed(name);
 }
 
 } // namespace
@@ -68,14 +73,15 @@ void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)
 {
     const NamedSetting *setting = settingNamed(name);
     if (!setting) return;  // only the names above are bound
+    RepeatEngine &engine = *this;
     if (argc == 1 && IsFloat(argv[0])) {
-        (this->*setting->handler)(setting->toInletValue(GetFloat(argv[0])));
+        (engine.*setting->handler)(setting->toInletValue(GetFloat(argv[0])));
         return;
     }
     if (setting->takesShapeName) {
         const int32_t shape = shapeFromWords(argc, argv);
         if (shape >= 0) {
-            (this->*setting->handler)(static_cast<float>(shape));
+            (engine.*setting->handler)(static_cast<float>(shape));
             return;
         }
         pd_error(thisHdr(), "ritornel~: %s takes a shape number 0 to 7 or a name (sine, triangle, square, "

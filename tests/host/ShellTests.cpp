@@ -359,7 +359,10 @@ TEST(NamedMessages, AWrongArgumentPostsOneLineAndChangesNothing)
                           {"take-shape", {symbolAtom("random"), symbolAtom("walk")}},
                           {"take-shape", {floatAtom(3), floatAtom(4)}},
                           {"take-shape", {symbolAtom("reverse"), floatAtom(1)}},
-                          {"take-shape", {symbolAtom("Sine")}}};
+                          {"take-shape", {symbolAtom("Sine")}},
+                          {"take-shape", {symbolAtom("random"), symbolAtom("interpolating"),
+                                          symbolAtom("interpolating")}},
+                          {"divisor-shape", {symbolAtom("random interpolating random interpolating")}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " with " << c.args.size() << " arguments");
         const Settings before = settingsOf(rig.fx());
