@@ -21,7 +21,7 @@ float normalisedShape(float shape)
 
 } // namespace
 
-RepeatEngine::RepeatEngine()
+RepeatEngine::RepeatEngine(RandomSequence *random)
     : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
       takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
       readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
@@ -31,8 +31,8 @@ RepeatEngine::RepeatEngine()
 {
     try {
         rateTable = new TempoRateTable;
-        divisorLFO = new LFO;
-        bufferLFO = new LFO;
+        divisorLFO = new LFO(random);
+        bufferLFO = new LFO(random);
     } catch (...) {
         // the destructor does not run for a half-built object
         delete divisorLFO;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class LFO;
+class RandomSequence;
 class TempoRateTable;
 
 // The repeat effect itself, free of any host: records takes of its input and
@@ -13,7 +14,8 @@ class TempoRateTable;
 // and its audio blocks to doTheProcess, and tells it the sample rate.
 class RepeatEngine {
 public:
-    RepeatEngine();
+    // The LFOs draw from `random`, or from the C library's generator when null.
+    explicit RepeatEngine(RandomSequence *random = nullptr);
     virtual ~RepeatEngine();
 
     void suspend();
