@@ -38,8 +38,26 @@ proc ::layoutprobe::await_subpatches {} {
         after 100 ::layoutprobe::await_subpatches
         return
     }
-    # the drawing commands follow each window's creation; let them arrive
-    after 1000 ::layoutprobe::record
+    set waited 0
+    after 500 ::layoutprobe::await_drawing -1
+}
+
+proc ::layoutprobe::items {} {
+    set n 0
+    foreach w [windows] {incr n [llength [$w.c find all]]}
+    return $n
+}
+
+# the drawing commands follow each window's creation: waits until they stop
+# coming (the same number of items twice, half a second apart)
+proc ::layoutprobe::await_drawing {before} {
+    variable waited
+    set now [items]
+    if {$now != $before && [incr waited] < 40} {
+        after 500 [list ::layoutprobe::await_drawing $now]
+        return
+    }
+    ::layoutprobe::record
 }
 
 proc ::layoutprobe::record {} {
