@@ -11,10 +11,13 @@ target_packages() {
         wine wine64 make dpkg-dev xz-utils
 }
 
-# Wine as the tests use it: this build's prefix, quiet, with no sound driver
-# (Pd runs with -nosound; the drivers would only complain about missing cards).
+# Wine as the tests use it: this build's prefix, quiet, and without its ALSA
+# driver, which would print errors about missing sound cards among Pd's
+# console lines (Pd runs with -nosound). With every sound driver off, each
+# start waits a second longer.
+wine_settings="WINEPREFIX='$wine_prefix' WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d"
 wine_env() {
-    WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,wineoss.drv=d" "$@"
+    eval "$wine_settings" '"$@"'
 }
 
 # Debian's source of the machine's Pd, fetched by a private apt.
@@ -83,7 +86,7 @@ target_prepare() {
         cat >"$build/bin/$name" <<EOF
 #!/usr/bin/env bash
 # $name under Wine, in the prefix of $build.
-export WINEPREFIX='$wine_prefix' WINEDEBUG=-all WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d'
+export $wine_settings
 exec bash $run "\$@"
 EOF
         chmod +x "$build/bin/$name"
