@@ -7,8 +7,7 @@ pd_tree=$build/pd
 wine_prefix=$build/wine
 
 target_packages() {
-    printf '%s\n' g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 \
-        wine wine64 make dpkg-dev xz-utils
+    printf '%s\n' g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 make dpkg-dev xz-utils
 }
 
 # Wine as the tests use it: this build's prefix, quiet, and without its ALSA
@@ -60,7 +59,9 @@ build_pd() {
 make_wine_prefix() {
     if [ ! -f "$wine_prefix/system.reg" ]; then
         rm -rf "$wine_prefix"
-        wine_env wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; return 1; }
+        # without the offers to fetch Mono and Gecko, which nothing here uses
+        WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$wine_prefix WINEDEBUG=-all \
+            wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; return 1; }
         wine_env wineserver -w
     fi
     wine_env wineserver -p300 2>/dev/null || true  # fails when one already runs
