@@ -46,15 +46,19 @@ ritornel::ritornel(int, t_atom *)
     FLEXT_ADDMETHOD_F(0, "ft8", setBufferLFOdepth);
     FLEXT_ADDMETHOD_F(0, "ft9", setBufferLFOshape);
     FLEXT_ADDMETHOD_(0, "help", m_help);
+    addNamedMessages();
 
     post("_ ____ ____ _");
 }
 
 void ritornel::m_help() {}
 
-void ritornel::m_signal(int n, t_sample *const *insigs, t_sample *const *outsigs)
+// flext keeps the signal vectors in one array, the inlets' first: with one
+// signal inlet the outlet's vector follows its vector.
+void ritornel::CbSignal()
 {
-    doTheProcess(insigs, outsigs, n);
+    t_sample *const *vectors = InSig();
+    doTheProcess(vectors, vectors + 1, Blocksize());
 }
 
 float ritornel::hostSampleRate() const { return Samplerate(); }

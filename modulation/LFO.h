@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class RandomSequence;
 class TempoRateTable;
 
 // Tempo-synced low-frequency oscillator with a unipolar output (0 to 1).
@@ -33,8 +34,11 @@ public:
     const float *activeWave; // one of the six tables above
     float randomValue;
     float prevRandomValue;
+    RandomSequence *ownRandom; // where the random levels come from; null: the C library's rand()
 
-    LFO();
+    // The owner chooses the generator: a sequence of its own, or the C
+    // library's, which every LFO without one shares.
+    explicit LFO(RandomSequence *random = nullptr);
 
     void reset();
     void pickTheLFOwaveform();
@@ -43,6 +47,7 @@ public:
     float valueForShape(int32_t shape) const;
     void updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample);
     void getShapeName(char *buffer) const;
+    static int32_t shapeNamed(const char *name);  // as getShapeName writes it; -1 for none
     void syncToTheBeat(int32_t position);
 
     int32_t shapeNumber() const;
@@ -50,6 +55,8 @@ public:
 private:
     LFO(const LFO &);
     LFO &operator=(const LFO &);
+    void seedRandom();
+    float randomLevel();
     void wrapPhase();
     void wrapAfterAdvance();
 };
