@@ -47,7 +47,8 @@ target_prepare() {
 target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
-        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF "$@"
+        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
+        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 target_test() {
