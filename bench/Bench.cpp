@@ -12,6 +12,7 @@
 // BENCH_QUICK, BENCH_INSTANCES, BENCH_CHAIN, BENCH_TICKS.
 #include "PdHarness.h"
 #include "PdInternals.h"
+#include "Export.h"
 
 #include <valgrind/callgrind.h>
 
@@ -24,7 +25,7 @@
 #include <vector>
 
 extern "C" void ritornel_tilde_setup();
-extern "C" __attribute__((visibility("default"))) void ritornel_bench_setup();
+extern "C" RITORNEL_EXPORT void ritornel_bench_setup();
 
 using namespace pdtest;
 

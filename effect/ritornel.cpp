@@ -1,5 +1,6 @@
 // Registration, the console lines, the inlets and outlet and their handlers.
 #include "ritornel.h"
+#include "Export.h"
 
 #include <cmath>
 #include <type_traits>
@@ -8,7 +9,7 @@
 static_assert(std::is_same<t_sample, float>::value, "Pd built with single-precision samples");
 
 // The one symbol the binary exports; everything else is hidden.
-extern "C" __attribute__((visibility("default"))) void ritornel_tilde_setup();
+extern "C" RITORNEL_EXPORT void ritornel_tilde_setup();
 
 FLEXT_NEW_DSP_V("ritornel~", ritornel)
 

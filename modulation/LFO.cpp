@@ -20,16 +20,23 @@ const float kRampTop = 511.0f;
 const float kCycle = 512.0f;
 const float kShapeScale = 7.99f;
 const float kRowScale = 23.1f;
-const float kRandScale = 4.656612873077393e-10f; // 2^-31
 
 const char *const kShapeNames[] = {
     "sine", "triangle", "square", "sawtooth",
     "reverse sawtooth", "thorn", "random", "random interpolating",
 };
 
+// A draw of a generator that gives 0 to drawMax, scaled into [0, 1). The
+// scale is a power of two for the C library's generators (2^-31 with glibc,
+// 2^-15 on Windows), so the level is the draw exactly, rounded once to float.
+float levelOfDraw(int draw, int drawMax)
+{
+    return static_cast<float>(draw * (1.0 / (static_cast<double>(drawMax) + 1.0)));
+}
+
 float newRandomLevel()
 {
-    return static_cast<float>(static_cast<double>(std::rand()) * kRandScale);
+    return levelOfDraw(std::rand(), RAND_MAX);
 }
 
 // rises by 1/256 per point to exactly 1 at 256, then falls by the same step

@@ -109,7 +109,8 @@ TEST(Companion, MixInBetweenIsEqualPower)
         MixRig rig("ritornel-mix~ 0");
         sendFloat("mix_mix", mix);
         rig.record();
-        const double wetGain = std::sin(mix * M_PI / 2), dryGain = std::sin((1 - mix) * M_PI / 2);
+        const double quarterTurn = std::acos(0.0);
+        const double wetGain = std::sin(mix * quarterTurn), dryGain = std::sin((1 - mix) * quarterTurn);
         for (int i = 0; i < kSamples; ++i) {
             const double expected = wetGain * rig.wet[i] + dryGain * rig.dry[i];
             ASSERT_NEAR(rig.out[i], expected, 1e-4 * std::fabs(expected) + 1e-6) << "sample " << i;

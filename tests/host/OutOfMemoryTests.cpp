@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdint>
 
@@ -19,10 +21,18 @@ namespace {
 
 typedef void (*FailMallocs)(size_t from, size_t to);
 
+#ifdef _WIN32
+// Windows has no preloading: nothing can stand in for the C runtime's malloc
+// under pd.dll and the external, so these tests run on Linux only.
+const char *const kNoFailingMalloc = "Windows cannot preload a failing malloc";
+FailMallocs failingMalloc() { return nullptr; }
+#else
+const char *const kNoFailingMalloc = "Pd runs without the failing malloc preloaded";
 FailMallocs failingMalloc()
 {
     return reinterpret_cast<FailMallocs>(dlsym(RTLD_DEFAULT, "ritornel_fail_mallocs"));
 }
+#endif
 
 // Refuses allocations in a range of sizes while it lives.
 class MemoryShortage {
@@ -35,7 +45,7 @@ public:
 const size_t kLarge = 512 * 1024;
 
 #define SKIP_WITHOUT_FAILING_MALLOC() \
-    if (!failingMalloc()) GTEST_SKIP() << "Pd runs without the failing malloc preloaded"
+    if (!failingMalloc()) GTEST_SKIP() << kNoFailingMalloc
 
 } // namespace
 

@@ -26,6 +26,8 @@ std::string lfoFault(const LFO &lfo, const char *name)
     return why.str();
 }
 
+std::int64_t addressOf(const void *p) { return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
 } // namespace
 
 std::string boundsFault(const ritornel &fx)
@@ -41,7 +43,7 @@ std::string boundsFault(const ritornel &fx)
     // slice never runs past the take
     if (fx.writeIndex - fx.readIndex + fx.sliceLength > fx.takeLength && fx.readIndex < fx.sliceLength)
         why << "slice " << fx.sliceLength << " runs past the take; ";
-    const long fadeEnd = long(fx.readIndex) + fx.prevSliceLength + fx.crossfadeRemaining;
+    const std::int64_t fadeEnd = std::int64_t(fx.readIndex) + fx.prevSliceLength + fx.crossfadeRemaining;
     if (fx.crossfadeRemaining < 0 || (fx.crossfadeRemaining > 0 && fadeEnd > fx.maxBufferLength))
         why << "crossfade of " << fx.crossfadeRemaining << " ends at " << fadeEnd << "; ";
     return why.str();
@@ -59,11 +61,11 @@ Settings settingsOf(const ritornel &fx)
     }
     Settings s;
     for (float f : floats) s.push_back(bitsOf(f));
-    s.push_back(reinterpret_cast<long>(fx.divisorLFO->activeWave));
-    s.push_back(reinterpret_cast<long>(fx.bufferLFO->activeWave));
-    const long ints[] = {fx.takeLength, fx.writeIndex, fx.sliceLength, fx.prevSliceLength, fx.readIndex,
-                         fx.maxBufferLength, fx.crossfadeLength, fx.crossfadeRemaining,
-                         reinterpret_cast<long>(fx.audioBuffer)};
+    s.push_back(addressOf(fx.divisorLFO->activeWave));
+    s.push_back(addressOf(fx.bufferLFO->activeWave));
+    const std::int64_t ints[] = {fx.takeLength, fx.writeIndex, fx.sliceLength, fx.prevSliceLength, fx.readIndex,
+                                 fx.maxBufferLength, fx.crossfadeLength, fx.crossfadeRemaining,
+                                 addressOf(fx.audioBuffer)};
     s.insert(s.end(), ints, ints + 9);
     return s;
 }

@@ -6,6 +6,7 @@
 // be compared before and after a message.
 #include "ritornel.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace pdtest {
 std::string boundsFault(const ritornel &fx);
 
 // Every field of the object and of its two LFOs that a message could change.
-// Floats are kept as their bits, so that NaN compares equal to itself.
-typedef std::vector<long> Settings;
+// Floats are kept as their bits, so that NaN compares equal to itself;
+// pointers as their addresses.
+typedef std::vector<std::int64_t> Settings;
 Settings settingsOf(const ritornel &fx);
 
 // Empty when every sample is finite and no larger than `limit`.

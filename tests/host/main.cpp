@@ -2,6 +2,7 @@
 // registers ritornel~ through the real setup function, runs the tests inside
 // the running Pd and ends the process with the tests' status.
 #include "Capture.h"
+#include "Export.h"
 #include "ritornel.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@
 #include <cstdlib>
 
 extern "C" void ritornel_tilde_setup();
-extern "C" __attribute__((visibility("default"))) void ritornel_hosttest_setup();
+extern "C" RITORNEL_EXPORT void ritornel_hosttest_setup();
 
-void ritornel_hosttest_setup()
+namespace {
+
+void runTestsAndQuit(void *)
 {
-    ritornel_tilde_setup();
-    pdtest::setupCapture();
     int argc = 1;
     char name[] = "ritornel_hosttest";
     char *argv[] = {name, nullptr};
@@ -24,4 +25,17 @@ void ritornel_hosttest_setup()
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
+}
+
+} // namespace
+
+// The tests start at Pd's first scheduler tick, once it has finished loading
+// its libraries: Pd for Windows notes in the registry that it is loading and
+// skips every library at its next starts if a process ends before it clears
+// that note.
+void ritornel_hosttest_setup()
+{
+    ritornel_tilde_setup();
+    pdtest::setupCapture();
+    clock_delay(clock_new(nullptr, reinterpret_cast<t_method>(runTestsAndQuit)), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "ModulationTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -63,7 +64,7 @@ TEST(LFOReset, KeepsSettingsAndWaveChoice)
     EXPECT_TRUE(sameFloat(thornAt100, lfo.thornWave[100]));
 }
 
-TEST(RandomLevel, IsTheDrawTimesTwoToTheMinus31)
+TEST(RandomLevel, IsTheDrawOverTheGeneratorsRange)
 {
     LFO lfo;
     for (unsigned seed = 1; seed <= 50; ++seed) {
@@ -73,6 +74,32 @@ TEST(RandomLevel, IsTheDrawTimesTwoToTheMinus31)
         ASSERT_TRUE(sameFloat(levelOf(draws[0]), lfo.prevRandomValue)) << "seed " << seed;
         ASSERT_TRUE(sameFloat(levelOf(draws[1]), lfo.randomValue)) << "seed " << seed;
     }
+}
+
+// What the random shapes give a listener: levels anywhere in [0, 1), new
+// ones at every wrap, different from one clock seed to the next, whatever
+// range the C library's generator has.
+TEST(RandomLevel, LevelsSpreadOverTheUnitRangeAcrossSeeds)
+{
+    LFO lfo;
+    lfo.shapeParam = shapeParamFor(LFO::shapeRandom);
+    std::vector<float> levels;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::srand(seed);
+        lfo.reset();
+        levels.push_back(lfo.getCurrentValue());
+        lfo.advancePhase(LFO::tableSize);  // one wrap: one more level
+        levels.push_back(lfo.getCurrentValue());
+    }
+    float lowest = 1, highest = 0;
+    for (float level : levels) {
+        ASSERT_GE(level, 0.0f);
+        ASSERT_LT(level, 1.0f);
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+    }
+    EXPECT_LT(lowest, 0.1f);
+    EXPECT_GT(highest, 0.9f);
 }
 
 struct AdvanceCase {

@@ -34,10 +34,11 @@ inline std::vector<int> drawsAfterSeed(unsigned seed, int count)
     return draws;
 }
 
-// A random level is a draw times 2^-31, rounded to float when stored.
+// A random level is a draw over the generator's range, RAND_MAX + 1 (a power
+// of two), rounded to float when stored.
 inline float levelOf(int draw)
 {
-    return static_cast<float>(std::ldexp(static_cast<double>(draw), -31));
+    return static_cast<float>(static_cast<double>(draw) / (static_cast<double>(RAND_MAX) + 1.0));
 }
 
 // The table each table shape (0 to 5) reads.

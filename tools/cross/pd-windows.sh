@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Pd for Windows under Wine, called as the tests call Linux Pd.
+# -nrt goes: Pd for Windows has no real-time priority to switch off, and
+# says so on its console, which the patch tests compare line by line.
+# usage: pd-windows.sh PD.COM [PD ARGUMENTS...]   (WINEPREFIX set by the caller)
+program=$1
+shift
+args=()
+for a in "$@"; do
+    [ "$a" = -nrt ] || args+=("$a")
+done
+exec bash "$(dirname "$0")/wine-run.sh" "$program" "${args[@]}"
