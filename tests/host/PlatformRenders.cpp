@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ struct Render {
     std::function<std::vector<float>()> input;
     std::vector<Setting> settings;
 };
+
+void PrintTo(const Render &r, std::ostream *os) { *os << r.name; }
 
 // [tabplay~] -> ritornel~ -> [capture~] in a subpatch of its own block size
 std::vector<float> play(const Render &r)

@@ -23,19 +23,21 @@ def samples(path, kind):
 
 
 def differences(a_path, b_path):
+    """(what differs or None, how many NaNs differ in their bits alone)"""
     a, b = samples(a_path, "f"), samples(b_path, "f")
     if len(a) != len(b):
-        return f"{len(b)} samples against {len(a)}"
+        return f"{len(b)} samples against {len(a)}", 0
     if a.tobytes() == b.tobytes():
-        return None
+        return None, 0
     bits_a, bits_b = samples(a_path, "I"), samples(b_path, "I")
-    differ = [k for k in range(len(a))
-              if bits_a[k] != bits_b[k] and not (math.isnan(a[k]) and math.isnan(b[k]))]
+    changed = [k for k in range(len(a)) if bits_a[k] != bits_b[k]]
+    differ = [k for k in changed if not (math.isnan(a[k]) and math.isnan(b[k]))]
+    nans = len(changed) - len(differ)
     if not differ:
-        return None
+        return None, nans
     k = differ[0]
     return (f"{len(differ)} samples differ, the first at {k}: "
-            f"{b[k]!r} ({bits_b[k]:#010x}) against {a[k]!r} ({bits_a[k]:#010x})")
+            f"{b[k]!r} ({bits_b[k]:#010x}) against {a[k]!r} ({bits_a[k]:#010x})"), nans
 
 
 def audible(path):
@@ -53,8 +55,10 @@ def main(reference, here):
     failed = 0
     for name in names:
         a, b = os.path.join(reference, name), os.path.join(here, name)
-        fault = differences(a, b) or (None if audible(a) else "the reference render is silent")
-        print(f"{name[:-4]}: {fault or 'the same bits'}")
+        fault, nans = differences(a, b)
+        fault = fault or (None if audible(a) else "the reference render is silent")
+        other_nans = f" ({nans} NaNs with other sign or payload bits)" if nans else ""
+        print(f"{name[:-4]}: {fault or 'the same bits'}{other_nans}")
         failed += fault is not None
     print(f"{len(names) - failed} passed, {failed} failed")
     return 1 if failed else 0
