@@ -21,18 +21,18 @@ float normalisedShape(float shape)
 
 } // namespace
 
-RepeatEngine::RepeatEngine()
+RepeatEngine::RepeatEngine(RandomSequence *random)
     : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
       takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
       readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
       rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
       crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
-      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0)
+      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), heldWith()
 {
     try {
         rateTable = new TempoRateTable;
-        divisorLFO = new LFO;
-        bufferLFO = new LFO;
+        divisorLFO = new LFO(random);
+        bufferLFO = new LFO(random);
     } catch (...) {
         // the destructor does not run for a half-built object
         delete divisorLFO;
@@ -73,6 +73,11 @@ void RepeatEngine::initPresets()
     bufferParam = 0.716874003f;   // 81 ms
     crossfadeParam = 0.06f;
     mixParam = 1.0f;
+    // No inlet changes the mix, so its gains are worked out here: exactly 1
+    // and 0, and wet x v + dry x x is v itself, with NaN input carried
+    // through and the sign of a zero kept.
+    wetGain = mapping::rootOf(mixParam);
+    dryGain = mapping::rootOf(1.0 - mixParam);
     tempoParam = 0.0f;
     divisorLFO->rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
     divisorLFO->depthParam = 0.333f;

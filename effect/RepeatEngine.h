@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class LFO;
+class RandomSequence;
 class TempoRateTable;
 
 // The repeat effect itself, free of any host: records takes of its input and
@@ -13,7 +14,8 @@ class TempoRateTable;
 // and its audio blocks to doTheProcess, and tells it the sample rate.
 class RepeatEngine {
 public:
-    RepeatEngine();
+    // The LFOs draw from `random`, or from the C library's generator when null.
+    explicit RepeatEngine(RandomSequence *random = nullptr);
     virtual ~RepeatEngine();
 
     void suspend();
@@ -37,11 +39,6 @@ public:
     void createAudioBuffers();
     void updateBuffer(int32_t position);
 
-    struct Mix {
-        float wet, dry;  // gains of one block
-        bool fullyWet;    // wet exactly 1, dry exactly 0
-    };
-
     // What the slice decisions of one block derive from the settings alone,
     // worked out at the first of them.
     struct BlockSettings {
@@ -49,12 +46,14 @@ public:
         int32_t divisorShape, bufferShape;
         double divisorBase;  // the divisor before the LFO
     };
+    // One slice decision: the LFOs advanced, the take boundary, the slice
+    // length and its crossfade.
     void decideSlice(BlockSettings &block);
 
     float divisorParam;
     float bufferParam;     // 1 is the shortest take, 0 the longest
     float crossfadeParam;  // fraction of the slice
-    float mixParam;        // 1 = all wet
+    float mixParam;        // 1 = all wet; no inlet changes it
     float tempoParam;
     int32_t takeLength;
     float *audioBuffer;    // maxBufferLength samples
@@ -76,6 +75,7 @@ public:
     float fadeNewGain;
     float fadeRotCos;
     float fadeRotSin;
+    float wetGain, dryGain;  // the equal-power pair of mixParam
 
 protected:
     // the rate the repeat buffer is made for, asked when it is made
@@ -85,13 +85,29 @@ private:
     RepeatEngine(const RepeatEngine &);
     RepeatEngine &operator=(const RepeatEngine &);
 
-    void learnBlockSettings(BlockSettings &block);
     void processBlock(const float *in, float *out, int32_t count);
-    Mix blockMix() const;
-    void processRuns(const float *in, float *out, int32_t count, Mix mix);
-    void plainRun(const float *in, float *out, int32_t n, Mix mix);
     int32_t samplesBeforeBoundary(int32_t left) const;
-    void crossfadeRun(const float *in, float *out, int32_t n, Mix mix);
+    void plainRun(const float *in, float *out, int32_t n);
+    void fadeAndPlay(const float *in, float *out, int32_t n);
+    void crossfadeRun(const float *in, float *out, int32_t n);
+    bool holdsUntilTakeEnd() const;
+    bool lfosHoldStill() const;
+    int32_t holdRun(const float *in, float *out, int32_t left);
+    bool holdGoesOn() const;
+
+    // The settings the slice decisions read, as bits (NaN equals itself).
+    struct DecisionSettings {
+        uint32_t bits[10];
+    };
+    DecisionSettings decisionSettings() const;
+    DecisionSettings heldWith;  // the settings of the stretch of empty slices last held
+
+    void advanceLFOs();
+    void learnBlockSettings(BlockSettings &block);
+    void startTake(const BlockSettings &block);
+    float modulatedDivisor(const BlockSettings &block) const;
+    void chooseSliceLength(const BlockSettings &block);
+    void setUpCrossfade(int32_t limit);
 };
 
 #endif

@@ -6,12 +6,12 @@
 
 namespace {
 
-void tail(const float *in, float *out, float *record, const float *replay, int32_t k, int32_t n, float zero)
+void tail(const float *in, float *out, float *record, const float *replay, int32_t k, int32_t n, float wet, float dry)
 {
     for (; k < n; ++k) {
         const float x = in[k];
         record[k] = x;
-        out[k] = replay[k] + zero * x;
+        out[k] = replay[k] * wet + dry * x;
     }
 }
 
@@ -19,46 +19,46 @@ void tail(const float *in, float *out, float *record, const float *replay, int32
 
 namespace replaykernel {
 
-void plain(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+void plain(const float *in, float *out, float *record, const float *replay, int32_t n, float wet, float dry)
 {
-    tail(in, out, record, replay, 0, n, zero);
+    tail(in, out, record, replay, 0, n, wet, dry);
 }
 
 #if defined(__x86_64__)
 // Each group records its input before it replays (see the header).
-#define RECORD_AND_REPLAY(width, load, store, add, mul, vector, z)                                   \
+#define RECORD_AND_REPLAY(width, load, store, add, mul, vector, w, d)                                \
     do {                                                                                         \
         const vector x = load(in + k);                                                           \
         store(record + k, x);                                                                    \
-        store(out + k, add(load(replay + k), mul(z, x)));                                        \
+        store(out + k, add(mul(load(replay + k), w), mul(d, x)));                                \
         k += width;                                                                              \
     } while (0)
 
-void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float wet, float dry)
 {
-    const __m128 z = _mm_set1_ps(zero);
+    const __m128 w = _mm_set1_ps(wet), d = _mm_set1_ps(dry);
     int32_t k = 0;
     while (k + 8 <= n) {
-        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
-        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
+        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, w, d);
+        RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, w, d);
     }
-    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z);
-    tail(in, out, record, replay, k, n, zero);
+    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, w, d);
+    tail(in, out, record, replay, k, n, wet, dry);
 }
 
 __attribute__((target("avx"))) void withAvx(const float *in, float *out, float *record, const float *replay,
-                                             int32_t n, float zero)
+                                             int32_t n, float wet, float dry)
 {
-    const __m256 z = _mm256_set1_ps(zero);
+    const __m256 w = _mm256_set1_ps(wet), d = _mm256_set1_ps(dry);
     int32_t k = 0;
     while (k + 16 <= n) {
-        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
-        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
+        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, w, d);
+        RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, w, d);
     }
-    if (k + 8 <= n) RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, z);
-    const __m128 z4 = _mm256_castps256_ps128(z);
-    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, z4);
-    tail(in, out, record, replay, k, n, zero);
+    if (k + 8 <= n) RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, w, d);
+    const __m128 w4 = _mm256_castps256_ps128(w), d4 = _mm256_castps256_ps128(d);
+    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, w4, d4);
+    tail(in, out, record, replay, k, n, wet, dry);
 }
 
 bool avxUsable()
@@ -74,19 +74,19 @@ bool avxUsable()
 #if defined(__x86_64__)
 namespace {
 
-typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float);
+typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float, float);
 
 const Kernel kernel = replaykernel::avxUsable() ? replaykernel::withAvx : replaykernel::withSse2;
 
 } // namespace
 
-void recordAndReplayWet(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+void recordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float wet, float dry)
 {
-    kernel(in, out, record, replay, n, zero);
+    kernel(in, out, record, replay, n, wet, dry);
 }
 #else
-void recordAndReplayWet(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+void recordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float wet, float dry)
 {
-    replaykernel::plain(in, out, record, replay, n, zero);
+    replaykernel::plain(in, out, record, replay, n, wet, dry);
 }
 #endif

@@ -52,9 +52,12 @@ ritornel::ritornel(int, t_atom *)
 
 void ritornel::m_help() {}
 
-void ritornel::m_signal(int n, t_sample *const *insigs, t_sample *const *outsigs)
+// flext keeps the signal vectors in one array, the inlets' first: with one
+// signal inlet the outlet's vector follows its vector.
+void ritornel::CbSignal()
 {
-    doTheProcess(insigs, outsigs, n);
+    t_sample *const *vectors = InSig();
+    doTheProcess(vectors, vectors + 1, Blocksize());
 }
 
 float ritornel::hostSampleRate() const { return Samplerate(); }

@@ -19,7 +19,9 @@ public:
     ritornel(int argc, t_atom *argv);
 
     virtual void m_help();
-    virtual void m_signal(int n, t_sample *const *insigs, t_sample *const *outsigs);
+    // flext's per-block callback itself, not the m_signal it calls by
+    // default: one virtual call less per block, which block size 1 feels.
+    virtual void CbSignal();
 
 protected:
     // Pd's rate at the first processed block

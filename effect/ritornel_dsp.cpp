@@ -1,7 +1,6 @@
-// The audio path: buffer creation, the per-block loop and the slice decision.
+// The audio path: buffer creation, the block loop and the slice decision.
 #include "RepeatEngine.h"
 
-#include "CrossfadeGains.h"
 #include "ParameterMappings.h"
 #include "ReplayKernel.h"
 
@@ -19,65 +18,7 @@ const float kFallbackRate = 44100.0f;
 const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
-
-// Out of line: the fully wet runs, the usual ones, stay a short call.
-__attribute__((noinline)) void recordAndReplayMixed(float *recorded, const float *replayed, const float *in,
-                                                    float *__restrict out, int32_t n, RepeatEngine::Mix mix)
-{
-    // the input is taken back from the buffer: the output may be the input vector
-    std::memcpy(recorded, in, sizeof(float) * static_cast<size_t>(n));
-    const double wet = mix.wet, dry = mix.dry;
-    for (int32_t k = 0; k < n; ++k) out[k] = static_cast<float>(replayed[k] * wet + dry * recorded[k]);
-}
-
-// Recording a group of samples before replaying them reads what the sample
-// by sample order reads: a replayed position is never ahead of the recorded
-// one (readIndex <= writeIndex).
-inline void recordAndReplay(float *recorded, const float *replayed, const float *in, float *out, int32_t n,
-                            RepeatEngine::Mix mix)
-{
-    if (mix.fullyWet && n == 1) {  // a slice decision at every sample
-        const float x = in[0];
-        recorded[0] = x;
-        out[0] = replayed[0] + mix.dry * x;
-    } else if (mix.fullyWet) {
-        recordAndReplayWet(in, out, recorded, replayed, n, mix.dry);
-    } else {
-        recordAndReplayMixed(recorded, replayed, in, out, n, mix);
-    }
-}
-
-// The crossfade's locals: the gains and their step, and where the new and
-// the old material are read.
-struct Fade {
-    float *buffer;
-    int32_t read, old, write;
-    double rotCos, rotSin;
-    float oldGain, newGain;
-
-    double blend(int32_t k)
-    {
-        const double v = buffer[read + k] * static_cast<double>(newGain) + buffer[old + k] * static_cast<double>(oldGain);
-        crossfade::stepGains(oldGain, newGain, rotCos, rotSin);
-        return v;
-    }
-};
-
-const int32_t kShortestKeptRun = 4;  // shorter runs step the recurrence for less
-
-// The run recorded first, then blended: right for every run whose old
-// material does not lie ahead of the record position within the run.
-void blendWithKeptGains(const Fade &f, const float *oldGain, const float *newGain, const float *in,
-                        float *__restrict out, int32_t n, RepeatEngine::Mix mix)
-{
-    std::memcpy(f.buffer + f.write, in, sizeof(float) * static_cast<size_t>(n));
-    const float *replayed = f.buffer + f.read, *old = f.buffer + f.old, *recorded = f.buffer + f.write;
-    const double wet = mix.wet, dry = mix.dry;
-    for (int32_t k = 0; k < n; ++k) {
-        const double v = replayed[k] * static_cast<double>(newGain[k]) + old[k] * static_cast<double>(oldGain[k]);
-        out[k] = static_cast<float>(v * wet + dry * recorded[k]);
-    }
-}
+const float kPi = 3.1415927f;
 
 } // namespace
 
@@ -94,23 +35,21 @@ void RepeatEngine::createAudioBuffers()
     audioBuffer = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(maxBufferLength)));
 }
 
+// Most blocks hold no slice boundary: they need no decision and none of the
+// values that only decisions read. Each way out is a tail call, so the block
+// without a crossfade runs without saving a register.
 void RepeatEngine::doTheProcess(float *const *inputs, float *const *outputs, int32_t count)
 {
     const float *in = inputs[0];
     float *out = outputs[0];
-
-    // Most blocks lie inside one slice, past its crossfade: one plain run.
-    // Only the slice decisions read the per-block LFO values, so such a
-    // block needs none of them.
-    if (audioBuffer && count > 0 && crossfadeRemaining <= 0 &&
-        static_cast<int64_t>(readIndex) + count <= sliceLength) {
-        plainRun(in, out, count, blockMix());
-        return;
+    if (audioBuffer && count > 0 && count <= sliceLength - readIndex) {
+        if (crossfadeRemaining > 0) return fadeAndPlay(in, out, count);
+        return plainRun(in, out, count);
     }
     processBlock(in, out, count);
 }
 
-// Out of line, so that the plain blocks above stay a short call.
+// Out of line, so that the blocks without a decision stay a short call.
 __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float *out, int32_t count)
 {
     if (!audioBuffer) createAudioBuffers();
@@ -118,53 +57,29 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
         for (int32_t i = 0; i < count; ++i) out[i] = 0.0f;
         return;
     }
+    int32_t i = count > 0 && holdGoesOn() ? holdRun(in, out, count) : 0;
+    if (i > 0 && i == count) return;
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
     divisorLFO->pickTheLFOwaveform();
     bufferLFO->pickTheLFOwaveform();
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
-    processRuns(in, out, count, blockMix());
-}
 
-// The gains of one block. Fully wet (mixParam has no inlet) the square roots
-// are exactly 1 and 0, and the input's gain is +0 or -0: the float form of
-// the mix is exact.
-RepeatEngine::Mix RepeatEngine::blockMix() const
-{
-    Mix mix = {1.0f, 0.0f, false};
-    if (mixParam != 1.0f)
-        mix = {mapping::rootOf(mixParam), mapping::rootOf(1.0 - mixParam), false};
-    mix.fullyWet = mix.wet == 1.0f && mix.dry == 0.0f;
-    return mix;
-}
-
-// The block is cut at slice boundaries into runs that need no per-sample
-// boundary test; each run starts with what is left of the crossfade.
-void RepeatEngine::processRuns(const float *in, float *out, int32_t count, Mix mix)
-{
+    // The block is cut at slice boundaries into runs that need no per-sample
+    // boundary test.
     BlockSettings block = {false, 0, 0, 0.0};
-    int32_t i = 0;
     while (i < count) {
-        if (readIndex >= sliceLength) decideSlice(block);
-        int32_t run = samplesBeforeBoundary(count - i);
-        if (crossfadeRemaining > 0) {
-            const int32_t faded = crossfadeRemaining < run ? crossfadeRemaining : run;
-            crossfadeRun(in + i, out + i, faded, mix);
-            i += faded;
-            run -= faded;
+        if (readIndex >= sliceLength) {
+            decideSlice(block);
+            if (holdsUntilTakeEnd()) {
+                i += holdRun(in + i, out + i, count - i);
+                continue;
+            }
         }
-        if (run > 0) {
-            plainRun(in + i, out + i, run, mix);
-            i += run;
-        }
+        const int32_t run = samplesBeforeBoundary(count - i);
+        if (crossfadeRemaining > 0) fadeAndPlay(in + i, out + i, run);
+        else plainRun(in + i, out + i, run);
+        i += run;
     }
-}
-
-// Records and replays n samples of the current slice, past its crossfade.
-inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n, Mix mix)
-{
-    recordAndReplay(audioBuffer + writeIndex, audioBuffer + readIndex, in, out, n, mix);
-    readIndex += n;
-    writeIndex += n;
 }
 
 // At least the current sample; then every sample until readIndex reaches
@@ -176,43 +91,146 @@ int32_t RepeatEngine::samplesBeforeBoundary(int32_t left) const
     return untilBoundary < left ? static_cast<int32_t>(untilBoundary) : left;
 }
 
-// The gains follow a recurrence: sample by sample, or from the kept gains
-// of the same crossfade.
-void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n, Mix mix)
+// Records and replays n samples of the current slice, past its crossfade.
+// Recording a group of samples before replaying them reads what the sample
+// by sample order reads: a replayed position is never ahead of the recorded
+// one (readIndex <= writeIndex).
+inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 {
-    Fade f = {audioBuffer, readIndex, readIndex + prevSliceLength, writeIndex, fadeRotCos, fadeRotSin,
-              fadeOldGain, fadeNewGain};
-    const int32_t step = crossfadeLength - crossfadeRemaining;
-    const int64_t oldAhead = static_cast<int64_t>(f.old) - f.write;
-    const bool kept = n >= kShortestKeptRun && crossfadeLength <= crossfade::longestKept && step >= 0 &&
-                      step + n <= crossfadeLength && !(oldAhead > 0 && oldAhead < n);
-    if (kept) {
-        const crossfade::Steps &g =
-            crossfade::stepsFrom(crossfadeLength, step, fadeOldGain, fadeNewGain, fadeRotCos, fadeRotSin);
-        blendWithKeptGains(f, g.oldGain + step, g.newGain + step, in, out, n, mix);
-        f.oldGain = g.oldGain[step + n];
-        f.newGain = g.newGain[step + n];
-    } else {
-        // The blend is a double: rounding it to float before adding the input's
-        // +-0 would turn a -0 that flush-to-zero makes of a tiny blend into +0.
-        const double wet = mix.wet, dry = mix.dry;
-        for (int32_t k = 0; k < n; ++k) {
-            const float x = in[k];
-            f.buffer[f.write + k] = x;  // the old material can be this very sample
-            out[k] = static_cast<float>(f.blend(k) * wet + dry * x);
-        }
+    float *const recorded = audioBuffer + writeIndex;
+    const float *const replayed = audioBuffer + readIndex;
+    readIndex += n;
+    writeIndex += n;
+    if (n == 1) {  // block size 1, or a slice of one sample
+        const float x = in[0];
+        recorded[0] = x;
+        out[0] = replayed[0] * wetGain + dryGain * x;
+        return;
     }
-    fadeOldGain = f.oldGain;
-    fadeNewGain = f.newGain;
+    recordAndReplay(in, out, recorded, replayed, n, wetGain, dryGain);
+}
+
+// n samples of the current slice, none past its end, starting with what is
+// left of its crossfade.
+__attribute__((noinline)) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+{
+    const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
+    crossfadeRun(in, out, faded);
+    if (faded < n) plainRun(in + faded, out + faded, n - faded);
+}
+
+// The gains follow their recurrence sample by sample. The blend is a double:
+// rounding it to float before adding the input's +-0 would turn a -0 that
+// flush-to-zero makes of a tiny blend into +0.
+inline void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n)
+{
+    const float *const replayed = audioBuffer + readIndex, *const old = replayed + prevSliceLength;
+    float *const recorded = audioBuffer + writeIndex;
+    const double rotCos = fadeRotCos, rotSin = fadeRotSin, wet = wetGain, dry = dryGain;
+    float oldGain = fadeOldGain, newGain = fadeNewGain;
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        recorded[k] = x;  // the old material can be this very sample
+        const double v = replayed[k] * static_cast<double>(newGain) + old[k] * static_cast<double>(oldGain);
+        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
+        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        out[k] = static_cast<float>(v * wet + dry * x);
+    }
+    fadeOldGain = oldGain;
+    fadeNewGain = newGain;
     crossfadeRemaining -= n;
     readIndex += n;
     writeIndex += n;
+}
+
+// A slice of no samples after another one: the next decision finds the state
+// this one left (no LFO moves, the same reads, a crossfade of no samples), and
+// so does every one after it until the take is full.
+bool RepeatEngine::holdsUntilTakeEnd() const
+{
+    return sliceLength == 0 && prevSliceLength == 0 && lfosHoldStill();
+}
+
+// Phase + 0 x step is the phase itself while the step is finite; an infinite
+// or NaN step makes it NaN, which the LFO turns into the start of its cycle.
+bool RepeatEngine::lfosHoldStill() const
+{
+    return std::isfinite(divisorLFO->phaseStep) && std::isfinite(bufferLFO->phaseStep);
+}
+
+// Up to the end of the take, every sample is recorded and the output holds
+// the take's first sample: one decision per sample, all alike, in one pass.
+int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
+{
+    heldWith = decisionSettings();
+    const int32_t n = takeLength - writeIndex < left ? takeLength - writeIndex : left;
+    float *const recorded = audioBuffer + writeIndex;
+    for (int32_t k = 0; k < n; ++k) {
+        const float x = in[k];
+        recorded[k] = x;  // at the take's first sample, the held one
+        out[k] = audioBuffer[0] * wetGain + dryGain * x;
+    }
+    readIndex = 1;
+    writeIndex += n;
+    return n;
+}
+
+// A stretch of empty slices that the last block left unfinished goes on in
+// this one as long as no setting has changed: the decisions of this block
+// would find what the last one found (the per-block values follow the
+// settings alone).
+bool RepeatEngine::holdGoesOn() const
+{
+    if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
+    const DecisionSettings now = decisionSettings();
+    return std::memcmp(&now, &heldWith, sizeof now) == 0 && lfosHoldStill();
+}
+
+RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
+{
+    const float values[] = {divisorParam, bufferParam, crossfadeParam, tempoParam,
+                            divisorLFO->rateParam, divisorLFO->depthParam, divisorLFO->shapeParam,
+                            bufferLFO->rateParam, bufferLFO->depthParam, bufferLFO->shapeParam};
+    static_assert(sizeof values == sizeof(DecisionSettings), "every setting a decision reads");
+    DecisionSettings settings;
+    std::memcpy(&settings, values, sizeof settings);
+    return settings;
 }
 
 void RepeatEngine::updateBuffer(int32_t)
 {
     BlockSettings fresh = {false, 0, 0, 0.0};
     decideSlice(fresh);
+}
+
+// At every slice boundary: the LFOs move on over the slice just played, a new
+// take starts when this one is full, the next slice gets its length and its
+// crossfade from what would have followed the old one.
+void RepeatEngine::decideSlice(BlockSettings &block)
+{
+    readIndex = 0;
+    prevSliceLength = sliceLength;
+    const int32_t previousTake = takeLength;
+    advanceLFOs();
+    if (!block.known) learnBlockSettings(block);
+    const bool newTake = writeIndex >= takeLength;
+    if (newTake) startTake(block);
+    chooseSliceLength(block);
+    // a slice that covered its whole take gets no crossfade into the next
+    if (newTake && prevSliceLength >= previousTake) {
+        crossfadeLength = 0;
+        crossfadeRemaining = 0;
+        return;
+    }
+    setUpCrossfade(writeIndex > 0 ? maxBufferLength - prevSliceLength : previousTake - prevSliceLength);
+}
+
+// A slice of no samples moves no LFO that holds still: nothing to work out.
+void RepeatEngine::advanceLFOs()
+{
+    if (prevSliceLength == 0 && lfosHoldStill()) return;
+    divisorLFO->advancePhase(prevSliceLength);
+    bufferLFO->advancePhase(prevSliceLength);
 }
 
 // At the first decision of a block, right after the LFO advance: the shape
@@ -230,69 +248,60 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
     block.known = true;
 }
 
-void RepeatEngine::decideSlice(BlockSettings &block)
+// A high take-LFO output makes the take shorter; the length stays inside the
+// buffer and is never below 2 samples.
+void RepeatEngine::startTake(const BlockSettings &block)
 {
-    readIndex = 0;
-    prevSliceLength = sliceLength;
-    const int32_t previousTake = takeLength;
+    writeIndex = 0;
+    const double depth = bufferLFO->depthParam;
+    const double factor = 2.0 - (2.0 * bufferLFO->valueForShape(block.bufferShape) * depth - depth + 1.0);
+    const double shortness = 1.0 - bufferParam;
+    const double ms = shortness * shortness * mapping::takeRangeMs + mapping::takeMinMs;
+    takeLength = truncToInt(ms * sampleRate * kMsToSeconds);
+    takeLength = truncToInt(factor * takeLength);
+    if (takeLength > maxBufferLength) takeLength = maxBufferLength;
+    if (takeLength <= 1) takeLength = 2;
+}
 
-    divisorLFO->advancePhase(prevSliceLength);
-    bufferLFO->advancePhase(prevSliceLength);
-
-    if (!block.known) learnBlockSettings(block);
-    const double divisorValue = divisorLFO->valueForShape(block.divisorShape);
-    const double bufferValue = bufferLFO->valueForShape(block.bufferShape);
-    const double divisorDepth = divisorLFO->depthParam;
-    const double bufferDepth = bufferLFO->depthParam;
-    const double divisorFactor = 2.0 * divisorValue * divisorDepth - divisorDepth + 1.0;
-    const double bufferFactor = 2.0 - (2.0 * bufferValue * bufferDepth - bufferDepth + 1.0);
-
-    bool crossfadeWanted = true;
-    if (writeIndex >= takeLength) {
-        // a slice that covered its whole take gets no crossfade into the next
-        crossfadeWanted = prevSliceLength < previousTake;
-        writeIndex = 0;
-        const double shortness = 1.0 - bufferParam;
-        const double ms = shortness * shortness * mapping::takeRangeMs + mapping::takeMinMs;
-        takeLength = truncToInt(ms * sampleRate * kMsToSeconds);
-        takeLength = truncToInt(bufferFactor * takeLength);
-        if (takeLength > maxBufferLength) takeLength = maxBufferLength;
-        if (takeLength <= 1) takeLength = 2;
-    }
-
+// Below 2 the divisor plays every take straight through and its LFO has no
+// say; from 2 on the LFO scales it, never below 2.
+float RepeatEngine::modulatedDivisor(const BlockSettings &block) const
+{
     const double d = block.divisorBase;
-    if (d < 2.0) {
-        effectiveDivisor = static_cast<float>(d);
-    } else {
-        const double modulated = d * divisorFactor;
-        effectiveDivisor = modulated < 2.0 ? 2.0f : static_cast<float>(modulated);
-    }
+    if (d < 2.0) return static_cast<float>(d);
+    const double depth = divisorLFO->depthParam;
+    const double modulated = d * (2.0 * divisorLFO->valueForShape(block.divisorShape) * depth - depth + 1.0);
+    return modulated < 2.0 ? 2.0f : static_cast<float>(modulated);
+}
 
+void RepeatEngine::chooseSliceLength(const BlockSettings &block)
+{
+    effectiveDivisor = modulatedDivisor(block);
     if (writeIndex == 0) {
         sliceLength = effectiveDivisor < 2.0f ? takeLength
                                               : truncToInt(static_cast<double>(takeLength) / effectiveDivisor);
     } else {
         // less than two slices left: the next one takes the rest of the take
         sliceLength = truncToInt(static_cast<double>(takeLength) / effectiveDivisor);
-        if (2 * sliceLength >= takeLength - writeIndex) sliceLength = takeLength - writeIndex;
+        if (2 * static_cast<int64_t>(sliceLength) >= takeLength - writeIndex) sliceLength = takeLength - writeIndex;
     }
+}
 
-    if (!crossfadeWanted) {
-        crossfadeLength = 0;
-        crossfadeRemaining = 0;
-        return;
-    }
+// The old material must stay inside the buffer, and right after a new take
+// inside what the previous take recorded: `limit` samples at most. The gains
+// start at the cosine and the sine of pi / (4 length) and turn by twice that
+// angle per sample.
+void RepeatEngine::setUpCrossfade(int32_t limit)
+{
     crossfadeLength = truncToInt(static_cast<double>(sliceLength) * crossfadeParam);
-    // the old material must stay inside the buffer, and right after a new take
-    // inside what the previous take recorded
-    const int32_t limit = writeIndex > 0 ? maxBufferLength - prevSliceLength : previousTake - prevSliceLength;
     if (crossfadeLength > limit) crossfadeLength = limit;
     crossfadeRemaining = crossfadeLength;
     if (crossfadeLength <= 0) return;  // no crossfade sample will run
-
-    const crossfade::Start &start = crossfade::startFor(crossfadeLength);
-    fadeOldGain = start.oldGain;
-    fadeNewGain = start.newGain;
-    fadeRotCos = start.rotCos;
-    fadeRotSin = start.rotSin;
+    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * crossfadeLength));
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    fadeOldGain = c;
+    fadeNewGain = s;
+    fadeRotCos = static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s);
+    fadeRotSin = static_cast<float>(2.0 * c * s);
 }

@@ -1,5 +1,7 @@
 #include "LFO.h"
 
+#include "RandomSequence.h"
+
 #include "TempoRateTable.h"
 #include "Truncate.h"
 
@@ -82,10 +84,10 @@ const WaveTables &sharedTables()
 
 } // namespace
 
-LFO::LFO()
+LFO::LFO(RandomSequence *random)
     : sineWave(nullptr), triangleWave(nullptr), squareWave(nullptr), sawtoothWave(nullptr),
       reverseSawtoothWave(nullptr), thornWave(nullptr), rateParam(0), depthParam(0), shapeParam(0), phase(0),
-      phaseStep(1), activeWave(nullptr), randomValue(0), prevRandomValue(0)
+      phaseStep(1), activeWave(nullptr), randomValue(0), prevRandomValue(0), ownRandom(random)
 {
     const WaveTables &t = sharedTables();
     sineWave = t.sine;
@@ -95,17 +97,27 @@ LFO::LFO()
     reverseSawtoothWave = t.reverseSawtooth;
     thornWave = t.thorn;
     activeWave = sineWave;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    prevRandomValue = newRandomLevel();
-    randomValue = newRandomLevel();
+    seedRandom();
+    prevRandomValue = randomLevel();
+    randomValue = randomLevel();
 }
+
+// Seeded from the clock at every construction, whichever the generator.
+void LFO::seedRandom()
+{
+    const unsigned seed = static_cast<unsigned>(std::time(nullptr));
+    if (ownRandom) ownRandom->seed(seed);
+    else std::srand(seed);
+}
+
+float LFO::randomLevel() { return ownRandom ? ownRandom->nextLevel() : newRandomLevel(); }
 
 void LFO::reset()
 {
     phase = 0;
     phaseStep = 1;
-    prevRandomValue = newRandomLevel();
-    randomValue = newRandomLevel();
+    prevRandomValue = randomLevel();
+    randomValue = randomLevel();
 }
 
 int32_t LFO::shapeNumber() const
@@ -141,7 +153,7 @@ void LFO::wrapAfterAdvance()
     if (phase >= kCycle) {
         phase = std::fmod(phase, kCycle);
         prevRandomValue = randomValue;
-        randomValue = newRandomLevel();
+        randomValue = randomLevel();
     }
     wrapPhase();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class RandomSequence;
 class TempoRateTable;
 
 // Tempo-synced low-frequency oscillator with a unipolar output (0 to 1).
@@ -33,8 +34,11 @@ public:
     const float *activeWave; // one of the six tables above
     float randomValue;
     float prevRandomValue;
+    RandomSequence *ownRandom; // where the random levels come from; null: the C library's rand()
 
-    LFO();
+    // The owner chooses the generator: a sequence of its own, or the C
+    // library's, which every LFO without one shares.
+    explicit LFO(RandomSequence *random = nullptr);
 
     void reset();
     void pickTheLFOwaveform();
@@ -50,6 +54,8 @@ public:
 private:
     LFO(const LFO &);
     LFO &operator=(const LFO &);
+    void seedRandom();
+    float randomLevel();
     void wrapPhase();
     void wrapAfterAdvance();
 };

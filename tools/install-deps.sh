@@ -3,7 +3,8 @@
 # is missing. Runs apt as root, or through sudo.
 set -euo pipefail
 packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core libgtest-dev valgrind sox
-          python3 python3-numpy python3-matplotlib python3-pil)
+          python3 python3-numpy python3-matplotlib python3-pil
+          lv2-dev liblilv-dev sordi lilv-utils lv2file lv2proc)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,6 +17,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 
 using namespace pdtest;
 
@@ -75,15 +76,21 @@ struct Script {
     void changeOneSetting(ritornel &a, ritornel &b)
     {
         const int inlet = upTo(9);
+        if (inlet == 9) {  // a decision at every sample
+            for (ritornel *fx : {&a, &b}) {
+                fx->setBuffer(1);
+                fx->setDivisor(500);
+            }
+            return;
+        }
         float value = 0;
         switch (inlet) {
         case 0: value = pick({1.95f, 2, 4, 27, 27, 222, 500, 1e9f, uniform(1, 300)}); break;
         case 1: value = pick({1, 2, 81, 81, 250.5f, 999, 6000, uniform(1, 300)}); break;
-        case 2: value = pick({0, 1, uniform(0, 1)}); break;
+        case 2: value = pick({0, 1, uniform(0, 1), kInf, kInf}); break;  // infinite: the LFO steps are too
         case 3: case 6: value = pick({0, 23, 40, float(upTo(23))}); break;
         case 4: case 7: value = pick({0, 0.333f, 1, 3, uniform(0, 1)}); break;
         case 5: case 8: value = float(upTo(9)); break;
-        case 9: value = pick({1, 1, 1, 0, 0.5f, uniform(0, 1), 2}); break;
         }
         set(a, inlet, value);
         set(b, inlet, value);
@@ -101,7 +108,6 @@ struct Script {
         case 6: fx.setBufferLFOrate(value); break;
         case 7: fx.setBufferLFOdepth(value); break;
         case 8: fx.setBufferLFOshape(value); break;
-        case 9: fx.mixParam = value; break;  // no inlet: the wet/dry form of the loop
         }
     }
 
@@ -149,10 +155,18 @@ void expectSameState(const ritornel &a, const ritornel &b)
     EXPECT_EQ(a.writeIndex, b.writeIndex);
     EXPECT_EQ(a.sliceLength, b.sliceLength);
     EXPECT_EQ(a.takeLength, b.takeLength);
+    EXPECT_EQ(a.prevSliceLength, b.prevSliceLength);
+    EXPECT_EQ(a.crossfadeLength, b.crossfadeLength);
     EXPECT_EQ(a.crossfadeRemaining, b.crossfadeRemaining);
+    EXPECT_EQ(bitsOf(a.effectiveDivisor), bitsOf(b.effectiveDivisor));
     EXPECT_EQ(bitsOf(a.fadeOldGain), bitsOf(b.fadeOldGain));
     EXPECT_EQ(bitsOf(a.fadeNewGain), bitsOf(b.fadeNewGain));
+    EXPECT_EQ(bitsOf(a.fadeRotCos), bitsOf(b.fadeRotCos));
+    EXPECT_EQ(bitsOf(a.fadeRotSin), bitsOf(b.fadeRotSin));
     EXPECT_EQ(bitsOf(a.divisorLFO->phase), bitsOf(b.divisorLFO->phase));
+    EXPECT_EQ(bitsOf(a.bufferLFO->phase), bitsOf(b.bufferLFO->phase));
+    EXPECT_EQ(bitsOf(a.divisorLFO->phaseStep), bitsOf(b.divisorLFO->phaseStep));
+    EXPECT_EQ(bitsOf(a.bufferLFO->randomValue), bitsOf(b.bufferLFO->randomValue));
 }
 
 struct EquivalenceCase {
@@ -186,13 +200,59 @@ void processBoth(Pair &pair, const std::vector<float> &in, bool inPlace, unsigne
     plainProcess(pair.plain, plainIn.data(), plainOut.data(), int32_t(in.size()));
 }
 
+// One block through both, compared to the bit.
+void expectSameBlock(Pair &pair, const std::vector<float> &in, bool inPlace, unsigned seed, const std::string &where)
+{
+    std::vector<float> engineOut, plainOut;
+    processBoth(pair, in, inPlace, seed, engineOut, plainOut);
+    for (size_t k = 0; k < in.size(); ++k)
+        if (!sameSample(engineOut[k], plainOut[k])) {
+            ADD_FAILURE() << where << " (" << in.size() << " samples) sample " << k << ": " << engineOut[k] << " vs "
+                          << plainOut[k];
+            return;
+        }
+    expectSameState(pair.engine, pair.plain);
+}
+
+// Empty slices leave the LFOs where they are while their steps are finite;
+// an infinite step (an infinite tempo) brings them back to the start of the
+// cycle at the next decision, however short the slice.
+TEST(EmptySlices, HoldTheLFOsOnlyWhileTheirStepsAreFinite)
+{
+    Pair pair;
+    pair.restart(11);
+    Script script{std::mt19937(11)};
+    long clock = 0;
+    std::vector<float> in;
+    auto run = [&](int blocks, int size, const char *stage) {
+        for (int b = 0; b < blocks && !testing::Test::HasFailure(); ++b) {
+            in.resize(size_t(size));
+            script.fillInput(in, clock);
+            expectSameBlock(pair, in, false, unsigned(script.random()), std::string(stage) + " block " + std::to_string(b));
+        }
+    };
+    run(40, 64, "defaults");
+    for (ritornel *fx : {&pair.engine, &pair.plain}) {
+        fx->setBuffer(1);
+        fx->setDivisor(500);
+    }
+    run(200, 64, "empty slices");
+    ASSERT_EQ(pair.plain.sliceLength, 0);
+    ASSERT_NE(pair.plain.divisorLFO->phase, 0.0f);
+    for (ritornel *fx : {&pair.engine, &pair.plain}) fx->setTempo(kInf);
+    run(3, 64, "infinite tempo");
+    run(100, 1, "infinite tempo, block 1");
+    run(20, 7, "infinite tempo, block 7");
+    EXPECT_EQ(pair.engine.divisorLFO->phase, 0.0f);
+}
+
 TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
 {
     const EquivalenceCase c = GetParam();
     DenormalMode mode(c.flushDenormals);
     Pair pair;
     Script script{std::mt19937(c.seed)};
-    long clock = 0, samples = 0, decisions = 0, faded = 0;
+    long clock = 0, samples = 0, decisions = 0, faded = 0, held = 0, heldAtInfiniteSteps = 0;
     std::vector<float> in, engineOut, plainOut;
     // segments from a fresh start, so that one long take cannot fill the run
     for (int segment = 0; segment < 8 && !HasFailure(); ++segment) {
@@ -213,6 +273,9 @@ TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
             samples += long(in.size());
             decisions += pair.plain.readIndex != readBefore + int64_t(in.size());
             faded += fadingBefore || pair.plain.crossfadeRemaining > 0;
+            const bool holding = pair.plain.sliceLength == 0 && pair.plain.prevSliceLength == 0 && in.size() > 1;
+            held += holding;
+            heldAtInfiniteSteps += holding && std::isinf(pair.plain.divisorLFO->phaseStep);
         }
     }
 
@@ -220,6 +283,9 @@ TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
     EXPECT_GT(samples, 100000);
     EXPECT_GT(decisions, 300);
     EXPECT_GT(faded, 100);
+    // and through stretches of empty slices, the LFO steps finite and not
+    EXPECT_GT(held, 50);
+    EXPECT_GT(heldAtInfiniteSteps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Equivalence,
@@ -234,8 +300,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Equivalence,
 // a group's tail, and the output written over the input.
 namespace {
 
-typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t, float);
+typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t, float, float);
 
+// the engine's gains, wet 1 and dry +-0, in double
 void plainRecordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
 {
     for (int32_t k = 0; k < n; ++k) {
@@ -277,7 +344,8 @@ TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
                         plainRecordAndReplay(in.data(), expected.data(), &expectedBuffer[write],
                                              &expectedBuffer[size_t(write - gap)], n, zero);
                         float *const source = inPlace ? out.data() : in.data();
-                        GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n, zero);
+                        GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n, 1.0f,
+                                          zero);
                         for (size_t k = 0; k < in.size(); ++k)
                             ASSERT_TRUE(sameSample(out[k], expected[k]))
                                 << "gap " << gap << " n " << n << " sample " << k << (inPlace ? " in place" : "");
@@ -293,6 +361,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReplayKernels,
                                          KernelCase{"SSE2", replaykernel::withSse2},
                                          KernelCase{"AVX", replaykernel::withAvx},
 #endif
-                                         KernelCase{"chosen", recordAndReplayWet}));
+                                         KernelCase{"chosen", recordAndReplay}));
 
 } // namespace

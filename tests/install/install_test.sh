@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # a sanitizer runtime preloaded for an instrumented build is for Pd alone
 pd_preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
-expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-seedclock.so
+expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
 ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~.pd_linux"
 
 cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail "cmake --install failed"
@@ -18,6 +18,11 @@ folder="$home/.local/lib/pd/extra/ritornel~"
 [ "$(ls "$folder" | sort | tr '\n' ' ')" = "$(tr '\n' ' ' <<<"$expected_files" | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
     fail "installed: $(ls "$folder" | tr '\n' ' ')"
 [ -x "$folder/ritornel-render" ] || fail "the renderer is not executable"
+# the installed renderer finds the external and its sink beside itself
+sox -n -r 44100 -c 1 -b 16 "$home/tone.wav" synth 0.2 pluck 220
+rendered=$(LD_PRELOAD=$pd_preload timeout 60 "$folder/ritornel-render" "$home/tone.wav" "$home/rendered.wav" 2>&1) ||
+    fail "the installed renderer failed: $rendered"
+[ "$(soxi -s "$home/rendered.wav")" = "$(soxi -s "$home/tone.wav")" ] || fail "the installed renderer wrote no full file"
 
 # a patch in a folder of its own, opened by a Pd that knows no path but its
 # standard ones, with HOME as given

@@ -3,19 +3,36 @@
 # usage: render_test.sh RENDERER EXTERNAL_DIR CASE
 set -u
 renderer=$1 external=$2 case=$3
+samples=$(cd "$(dirname "$0")" && pwd)/samples.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 fail() { echo "FAIL ($case): $*"; exit 1; }
 render() { timeout 120 "$renderer" --external "$external" "$@"; }
-tone() { sox -n -r "${3:-44100}" -c 1 "$1" synth 0.5 pluck "$2" vol 0.7; }
+# 24-bit: samples Pd reads as they are, so that they can come back bit for bit
+tone() { sox -n -r "${3:-44100}" -c 1 -b 24 "$1" synth 0.5 pluck "$2" vol 0.7; }
 frames() { soxi -s "$1"; }
 peak() { sox "$1" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
-# largest sample of the difference of two files of one length
-difference() { sox -m -v 1 "$1" -v -1 "$2" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
-same() { [ "$(difference "$1" "$2")" = "0.000000" ]; }
+# the same samples, bit for bit (sox's own float path rounds)
+same() { "$samples" same "$1" "$2" >/dev/null 2>&1; }
+differs() { "$samples" same "$1" "$2" 2>&1; }
 audible() { awk -v p="$(peak "$1")" 'BEGIN { exit !(p > 0.05) }'; }
+# a folder this user cannot write to: root writes anywhere but in /sys
+unwritable_folder() {
+    if [ "$(id -u)" = 0 ]; then echo /sys; else mkdir -p locked && chmod 555 locked && echo "$work/locked"; fi
+}
+# pid of the child of process $1 whose command line matches the pattern $2
+# (by its arguments: under an emulator Pd's process bears the emulator's name)
+child_of() {
+    local stat pid comm state ppid rest
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid comm state ppid rest 2>/dev/null <"$stat" || continue
+        [ "$ppid" = "$1" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qE -- "$2" &&
+            { echo "$pid"; return 0; }
+    done
+    return 1
+}
 
 case $case in
 mono)
@@ -27,8 +44,8 @@ mono)
     audible out.wav || fail "output is silent"
     same in.wav out.wav && fail "output equals the input"
     # below 2 slices every take plays straight through: the input, sample for sample
-    render in.wav straight.wav --divisor 1 --bits 32 || fail "render failed"
-    same in.wav straight.wav || fail "divisor 1 changes the input by $(difference in.wav straight.wav)"
+    render in.wav straight.wav --divisor 1.92 --bits 32 || fail "render failed"
+    same in.wav straight.wav || fail "divisor 1.92 changes the input: $(differs in.wav straight.wav)"
     ;;
 stereo)
     tone left.wav 220 && tone right.wav 330
@@ -36,12 +53,9 @@ stereo)
     render in.wav out.wav || fail "render failed"
     [ "$(soxi -c out.wav)" = 2 ] || fail "$(soxi -c out.wav) channels out"
     [ "$(frames out.wav)" = "$(frames in.wav)" ] || fail "length differs"
-    render in.wav straight.wav --divisor 1 --bits 32 || fail "render failed"
-    for c in 1 2; do
-        sox straight.wav "ch$c.wav" remix "$c"
-    done
-    same left.wav ch1.wav || fail "left channel is not the left input"
-    same right.wav ch2.wav || fail "right channel is not the right input"
+    # each channel its own, in its place
+    render in.wav straight.wav --divisor 1.92 --bits 32 || fail "render failed"
+    same in.wav straight.wav || fail "the channels do not come back as they went in: $(differs in.wav straight.wav)"
     ;;
 other-format)
     tone in.wav 440 48000
@@ -49,6 +63,36 @@ other-format)
     render in.flac out.wav || fail "render failed"
     [ "$(soxi -r out.wav)" = 48000 ] || fail "rate $(soxi -r out.wav)"
     [ "$(frames out.wav)" = "$(frames in.flac)" ] || fail "length differs"
+    ;;
+exact)
+    # IN's samples reach the objects and the objects' samples reach OUT unchanged:
+    # straight through (divisor below 2), OUT holds IN's samples bit for bit
+    "$samples" special special.wav
+    sox -n -r 48000 -c 2 -b 16 in16.wav synth 0.3 pluck 220 pluck 330 vol 0.7
+    sox -n -r 44100 -c 1 -b 24 in24.wav synth 0.3 pluck 440 vol 0.7
+    sox in16.wav in16.aiff && sox in24.wav in24.flac
+    while read -r input bits reference; do
+        render "$input" out.wav --divisor 1.92 --bits "$bits" || fail "$input: render failed"
+        same "$reference" out.wav || fail "$input to --bits $bits: $(differs "$reference" out.wav)"
+    done <<'CASES'
+special.wav 32 special.wav
+in16.wav 16 in16.wav
+in16.wav 32 in16.wav
+in24.wav 24 in24.wav
+in16.aiff 16 in16.wav
+in24.flac 24 in24.wav
+in24.flac 32 in24.wav
+CASES
+    # and what the object makes of IN, slices and crossfades, comes back as it
+    # made it: scaling IN by 2^-70 (samples around 1e-22, that a check for
+    # tiny values or an integer step would zero) scales OUT exactly the same
+    sox in16.wav -e floating-point -b 32 loud.wav
+    "$samples" scale loud.wav quiet.wav -70
+    render loud.wav loud-out.wav --bits 32 || fail "render failed"
+    render quiet.wav quiet-out.wav --bits 32 || fail "render failed"
+    same loud.wav loud-out.wav && fail "the default settings change nothing"
+    "$samples" scaled loud-out.wav quiet-out.wav -70 >diff.txt 2>&1 ||
+        fail "quiet input does not come back as the object made it: $(cat diff.txt)"
     ;;
 awkward-paths)
     # names that would be Pd messages, dollars and commas if they reached Pd
@@ -62,7 +106,7 @@ settings)
     tone in.wav 220
     render in.wav default.wav --seed 1 --bits 32 || fail "render failed"
     render in.wav bpm120.wav --seed 1 --bits 32 --bpm 120 || fail "render failed"
-    same default.wav bpm120.wav || fail "--bpm 120 differs from the default tempo"
+    same default.wav bpm120.wav || fail "--bpm 120 differs from the default tempo: $(differs default.wav bpm120.wav)"
     render in.wav by-name.wav --bits 32 --divisor-lfo-depth 1 --divisor-lfo-rate 12 --divisor-lfo-shape "reverse sawtooth" ||
         fail "render failed"
     render in.wav by-number.wav --bits 32 --divisor-lfo-depth 1 --divisor-lfo-rate 12 --divisor-lfo-shape 4 || fail "render failed"
@@ -86,27 +130,112 @@ plot-and-progress)
     render in.wav out.wav --plot "plot file.png" --progress 2>progress.txt || fail "render failed: $(cat progress.txt)"
     [ "$(head -c 8 "plot file.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
     grep -q '100%' progress.txt || fail "no progress bar: $(cat progress.txt)"
+    # digital silence draws without a word on the console
+    sox -n -r 44100 -c 2 -b 16 silent.wav trim 0 1
+    render silent.wav silent-out.wav --plot silent.png 2>console.txt || fail "render failed: $(cat console.txt)"
+    [ -s silent.png ] || fail "no picture of silence"
+    [ ! -s console.txt ] || fail "silence with --plot prints: $(head -c 300 console.txt)"
     ;;
 errors)
+    # every failure: one line, no traceback, a non-zero status; OUT, IN and
+    # the folders as they were
     tone in.wav 220
+    cp in.wav in.copy
     echo "not a sound" >text.wav
-    mkdir out
-    while IFS='|' read -r what args; do
+    sox -n -r 8000 -c 65 -b 16 many.wav trim 0 0.01
+    mkdir out tmp
+    ln -s in.wav link.wav
+    ln in.wav hard.wav
+    ln -s . here
+    locked=$(unwritable_folder)
+    while IFS='|' read -r what status expected args; do
         eval "set -- $args"
-        render "$@" >/dev/null 2>message.txt && fail "$what: exit status 0"
-        [ -s message.txt ] || fail "$what: no message"
-        [ -z "$(ls -A out)" ] || fail "$what: left $(ls -A out) behind"
+        TMPDIR=$work/tmp render "$@" >/dev/null 2>message.txt
+        got=$?
+        [ "$got" = "$status" ] || fail "$what: exit status $got, not $status: $(cat message.txt)"
+        [ "$(wc -l <message.txt)" = 1 ] || fail "$what: not one line: $(cat message.txt)"
+        grep -q '^ritornel-render: ' message.txt || fail "$what: $(cat message.txt)"
+        grep -qF -- "$expected" message.txt || fail "$what: '$(cat message.txt)' does not say '$expected'"
+        [ -z "$(ls -A out)$(ls -A tmp)" ] || fail "$what: left $(ls -A out) $(ls -A tmp) behind"
+        [ -z "$(ls -A | grep '^\.ritornel-render')" ] || fail "$what: left a partial file behind"
+        cmp -s in.wav in.copy || fail "$what: IN changed"
     done <<'CASES'
-missing input|missing.wav out/x.wav
-unreadable input|text.wav out/x.wav
-missing output folder|in.wav nowhere/x.wav
-unknown option|in.wav out/x.wav --wobble 3
-non-numeric value|in.wav out/x.wav --divisor abc
-value out of range|in.wav out/x.wav --bpm 500
-negative take|in.wav out/x.wav --take -5
-fractional rate row|in.wav out/x.wav --take-lfo-rate 2.5
-unknown shape|in.wav out/x.wav --divisor-lfo-shape wobble
-no output named|in.wav
+missing input|1|cannot read missing.wav|missing.wav out/x.wav
+unreadable input|1|cannot read text.wav|text.wav out/x.wav
+more channels than Pd streams|1|65 channels|many.wav out/x.wav
+missing output folder|1|no folder|in.wav nowhere/x.wav
+OUT is a folder|1|it is a folder|in.wav out
+OUT folder not writable|1|cannot write OUT|in.wav "$locked/x.wav"
+IN as OUT|1|is IN|in.wav in.wav
+IN as OUT, spelled otherwise|1|is IN|in.wav ./out/../in.wav
+IN as OUT through a folder link|1|is IN|in.wav here/in.wav
+IN as OUT through a file link|1|is IN|in.wav link.wav
+IN as OUT through a hard link|1|is IN|hard.wav in.wav
+--plot folder missing|1|no folder|in.wav out/x.wav --plot nowhere/x.png
+--plot folder not writable|1|cannot write --plot|in.wav out/x.wav --plot "$locked/x.png"
+--plot is a folder|1|it is a folder|in.wav out/x.wav --plot out
+--plot is IN|1|is IN|in.wav out/x.wav --plot ./in.wav
+--plot is OUT|1|is OUT|in.wav out/x.wav --plot out/x.wav
+unknown option|2|unrecognized arguments: --wobble|in.wav out/x.wav --wobble 3
+non-numeric value|2|'abc' is not a number|in.wav out/x.wav --divisor abc
+value out of range|2|500 is outside 57 to 480|in.wav out/x.wav --bpm 500
+divisor below the help's range|2|1.5 is outside 1.92 to 222|in.wav out/x.wav --divisor 1.5
+negative seed|2|-3 is outside 0 to 2147483647|in.wav out/x.wav --seed -3
+negative take|2|-5 is outside 1 to 5700|in.wav out/x.wav --take -5
+fractional rate row|2|2.5 is not a whole number|in.wav out/x.wav --take-lfo-rate 2.5
+unknown shape|2|'wobble' is no shape|in.wav out/x.wav --divisor-lfo-shape wobble
+no output named|2|required: OUT|in.wav
+CASES
+    # a write that fails mid-render (here past a file size limit, as on a full disk)
+    sox -n -r 44100 -c 1 -b 24 long.wav synth 3 pluck 220
+    (ulimit -f 100 && TMPDIR=$work/tmp render long.wav out/x.wav >/dev/null 2>message.txt)
+    got=$?
+    [ "$got" = 1 ] || fail "a failing write: exit status $got: $(cat message.txt)"
+    [ "$(wc -l <message.txt)" = 1 ] && grep -q '^ritornel-render: could not render' message.txt ||
+        fail "a failing write: $(cat message.txt)"
+    [ -z "$(ls -A out)$(ls -A tmp)" ] || fail "a failing write: left $(ls -A out) $(ls -A tmp) behind"
+    # the help gives the ranges the messages give
+    help=$("$renderer" --help)
+    for range in "1.92 to 222" "1 to 5700" "57 to 480" "0 to 23" "0 to 1" "0 to 2147483647"; do
+        grep -qF "$range" <<<"$help" || fail "--help does not give the range $range"
+    done
+    ;;
+interrupt)
+    # Ctrl-C (the whole process group) or SIGTERM (the renderer alone) while a
+    # child works, caught and frozen so that the signal lands mid-run: the
+    # child is stopped, the temporary files go, OUT stays as it was
+    set -m  # background jobs in their own process group, as at a terminal
+    "$samples" silence long.wav 44100 1 16 3600      # Pd reads it: rendered straight away
+    "$samples" silence long32.wav 44100 1 32 7200    # 32-bit integers: sox converts first
+    mkdir out tmp
+    while read -r name target child input; do
+        echo "the previous take" >out/x.wav
+        # 1 ms takes cut into 222 slices keep Pd busy for seconds
+        TMPDIR=$work/tmp "$renderer" --external "$external" "$input" out/x.wav --take 1 --divisor 222 \
+            2>message.txt &
+        renderer_pid=$!
+        for _ in $(seq 2000); do
+            worker=$(child_of "$renderer_pid" "$child") && break
+            sleep 0.005
+        done
+        [ -n "${worker:-}" ] || { kill -9 "$renderer_pid"; fail "$name: no $child child seen"; }
+        kill -STOP "$worker"
+        if [ "$target" = group ]; then kill -"$name" -- -"$renderer_pid"; else kill -"$name" "$renderer_pid"; fi
+        for _ in $(seq 200); do kill -0 "$renderer_pid" 2>/dev/null || break; sleep 0.05; done
+        kill -0 "$renderer_pid" 2>/dev/null && { kill -9 "$renderer_pid"; fail "$name: the renderer goes on"; }
+        wait "$renderer_pid"
+        got=$?
+        [ "$got" = $((128 + $(kill -l "$name"))) ] || fail "$name during $child: exit status $got: $(cat message.txt)"
+        [ "$(wc -l <message.txt)" = 1 ] && grep -q '^ritornel-render: stopped by' message.txt ||
+            fail "$name during $child: $(cat message.txt)"
+        [ ! -e "/proc/$worker" ] || fail "$name: $child goes on running"
+        [ -z "$(ls -A tmp)" ] || fail "$name during $child: left $(ls -A tmp) behind"
+        [ "$(ls -A out)" = x.wav ] && [ "$(cat out/x.wav)" = "the previous take" ] || fail "$name during $child: OUT changed"
+        worker=
+    done <<'CASES'
+INT group render\.pd long.wav
+TERM renderer render\.pd long.wav
+TERM renderer ^sox.-D long32.wav
 CASES
     ;;
 *) fail "no such case" ;;

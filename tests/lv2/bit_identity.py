@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The plugins against the Pd object, bit for bit, through real LV2 hosts.
+
+usage: bit_identity.py RATE BUILD_DIR RENDERER
+
+For each case of settings the same input goes through ritornel~ in Pd (the
+off-line renderer) and through the plugin in lv2apply, lv2file at blocks of
+1, 64 and 4096, and lv2proc; every output must equal Pd's to the bit. Both
+sides seed their random shapes from the same fixed clock. Prints the table.
+"""
+import array
+import os
+import subprocess
+import sys
+import tempfile
+
+SEED = "1766400000"
+BASE = "https://ritornel.invalid/lv2/"
+
+# name, channels, settings as port symbol -> value (the renderer's option is
+# the symbol with dashes, "lfo" inserted)
+CASES = [
+    ("defaults", 1, {}),
+    ("long takes, few slices", 1, {"divisor": 5, "take": 250}),
+    ("short takes, many slices", 1, {"divisor": 120, "take": 20, "divisor_depth": 0.8}),
+    ("divisor below 2: takes play through", 1, {"divisor": 1.95}),
+    ("triangle divisor LFO, fast", 1, {"divisor_shape": 1, "divisor_rate": 16, "divisor_depth": 1}),
+    ("square and thorn", 1, {"divisor_shape": 2, "take_shape": 5, "take_depth": 0.5, "take_rate": 9}),
+    ("reverse sawtooth at 480 bpm", 1, {"divisor_shape": 4, "bpm": 480, "divisor_rate": 22}),
+    ("slowest tempo, fastest row", 1, {"bpm": 57, "divisor_rate": 23, "take_rate": 23}),
+    ("random divisor LFO", 1, {"divisor_shape": 6, "divisor_rate": 12, "divisor_depth": 1}),
+    ("random interpolating take LFO", 1, {"take_shape": 7, "take_rate": 10, "take_depth": 1}),
+    ("stereo defaults", 2, {}),
+    ("stereo, deep take LFO", 2, {"take_depth": 0.9, "take_rate": 8, "divisor": 9}),
+]
+
+
+def renderer_option(symbol):
+    role, _, what = symbol.partition("_")
+    if not what:
+        return f"--{role}"
+    return f"--{role}-lfo-{what}"
+
+
+def run(command, env=None):
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=300)
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)}: {done.stderr.strip()[-300:]}")
+
+
+def samples(path):
+    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-"],
+                         capture_output=True, check=True).stdout
+    return array.array("I", raw)
+
+
+def difference(expected, got):
+    if len(expected) != len(got):
+        return f"{len(got)} samples, not {len(expected)}"
+    wrong = [i for i in range(len(expected)) if expected[i] != got[i]]
+    return f"{len(wrong)} differ from {wrong[0]}" if wrong else "same"
+
+
+def hosts(uri, own_tempo_uri, symbols):
+    apply_controls = [a for s, v in symbols.items() for a in ("-c", s, repr(float(v)))]
+    file_controls = [a for s, v in symbols.items() for a in ("-p", f"{s}:{float(v)!r}")]
+    proc_controls = [a for s, v in symbols.items() for a in ("-c", f"{s}:{float(v)!r}")]
+    yield "lv2apply", lambda i, o: ["lv2apply", "-i", i, "-o", o, *apply_controls, uri]
+    for block in (1, 64, 4096):
+        yield f"lv2file -b {block}", lambda i, o, b=block: ["lv2file", "-i", i, "-o", o, "-b", str(b),
+                                                           *file_controls, uri]
+    # lv2proc knows audio and control ports only: the plugin without the transport
+    yield "lv2proc", lambda i, o: ["lv2proc", "-i", i, "-o", o, *proc_controls, own_tempo_uri]
+
+
+def main(rate, build, renderer):
+    build = os.path.abspath(build)
+    seedclock = os.path.join(build, "ritornel~", "ritornel-seedclock.so")
+    drumloop = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "drumloop.wav")
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="ritornel-lv2-") as work:
+        # the plugin bundle alone on the hosts' path, with LV2's own
+        lv2_path = os.path.join(work, "lv2")
+        os.mkdir(lv2_path)
+        os.symlink(os.path.join(build, "ritornel.lv2"), os.path.join(lv2_path, "ritornel.lv2"))
+        env = dict(os.environ, LV2_PATH=f"{lv2_path}:/usr/lib/lv2", RITORNEL_SEED=SEED,
+                   LD_PRELOAD=":".join(filter(None, [os.environ.get("LD_PRELOAD"), seedclock])))
+        # two seconds of the loop; in stereo the right channel plays it backwards
+        mono, backwards = os.path.join(work, "in1.wav"), os.path.join(work, "backwards.wav")
+        stereo = os.path.join(work, "in2.wav")
+        float32 = ["-e", "floating-point", "-b", "32"]
+        run(["sox", drumloop, *float32, mono, "remix", "1", "trim", "0", "2", "rate", str(rate)])
+        run(["sox", mono, backwards, "reverse"])
+        run(["sox", "-M", mono, backwards, *float32, stereo])
+        inputs = {1: mono, 2: stereo}
+        print(f"bit identity with ritornel~ in Pd at {rate} Hz")
+        for name, channels, symbols in CASES:
+            uri = BASE + ("stereo" if channels == 2 else "mono")
+            reference = os.path.join(work, "pd.wav")
+            options = [a for s, v in symbols.items() for a in (renderer_option(s), str(v))]
+            run([renderer, inputs[channels], reference, "--bits", "32", "--seed", SEED,
+                 "--external", os.path.join(build, "ritornel~"), *options])
+            expected = samples(reference)
+            row = []
+            for host, command in hosts(uri, uri + "-own-tempo", symbols):
+                out = os.path.join(work, "plugin.wav")
+                if os.path.exists(out):
+                    os.unlink(out)
+                try:
+                    run(command(inputs[channels], out), env)
+                    verdict = difference(expected, samples(out))
+                except RuntimeError as error:
+                    verdict = f"failed: {error}"
+                failures += verdict != "same"
+                row.append(f"{host}: {verdict}")
+            print(f"  {name:40s} " + " | ".join(row))
+    print(f"{failures} comparisons differ")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(int(sys.argv[1]), sys.argv[2], sys.argv[3]))
