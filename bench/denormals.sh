@@ -5,18 +5,38 @@
 # input is timed RUNS times and the best time kept, minus a run without the
 # objects. Pd sets flush-to-zero and denormals-are-zero itself; the second
 # table clears them (bench/flushoff.c) to show what they save.
-# usage: bench/denormals.sh [SECONDS] [RUNS]     (defaults: 20 and 3)
+# With "windows" it times the Windows build in Pd for Windows under Wine
+# (tools/cross-test.sh windows), which runs its DSP with both bits clear.
+# usage: bench/denormals.sh [SECONDS] [RUNS] [native|windows]   (defaults: 20, 3, native)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 runs=${2:-3}
+target=${3:-native}
 objects=32
 rate=44100
-bash "$root/tools/build.sh" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -z "${BENCH_KEEP:-}" ] || { trap - EXIT; echo "work dir $work"; }
-gcc -O2 -shared -fPIC -I/usr/include/pd -o "$work/flushoff.pd_linux" "$root/bench/flushoff.c"
+case "$target" in
+native)
+    bash "$root/tools/build.sh" >/dev/null
+    pd=pd
+    external_dir=$root/build/ritornel~
+    gcc -O2 -shared -fPIC -I/usr/include/pd -o "$work/flushoff.pd_linux" "$root/bench/flushoff.c"
+    ;;
+windows)
+    bash "$root/tools/cross-test.sh" windows --build-only >/dev/null
+    pd=$root/build-windows/bin/pd
+    external_dir=$root/build-windows/ritornel~
+    x86_64-w64-mingw32-gcc-posix -O2 -shared -I"$root/build-windows/pd/src" -o "$work/flushoff.dll" \
+        "$root/bench/flushoff.c" "$root/build-windows/pd/src/pd.a"
+    ;;
+*)
+    echo "usage: bench/denormals.sh [SECONDS] [RUNS] [native|windows]" >&2
+    exit 2
+    ;;
+esac
 
 # 32-bit float WAV files, written byte for byte, so that denormals arrive as
 # they are: Pd's own arithmetic would flush them before ritornel~ saw them.
@@ -53,7 +73,7 @@ make_patch() { # name sound-file with-objects
         echo "#X obj 10 220 f;"                                         # 10
         echo "#X connect 0 0 1 0;"
         echo "#X connect 1 0 2 0;"
-        echo "#X connect 2 0 4 0;"
+        echo "#X connect 9 0 4 0;"                                      # a bang plays from the start (a float would start at the end)
         echo "#X connect 2 0 6 0;"
         echo "#X connect 2 0 9 0;"
         echo "#X connect 9 0 7 0;"
@@ -81,7 +101,7 @@ best_time() { # patch extra-pd-args...
     for _ in $(seq "$runs"); do
         local start end t
         start=$(date +%s%N)
-        (cd "$work" && timeout 600 pd -nrt -batch -nosound -r $rate -path "$root/build/ritornel~" -path "$work" \
+        (cd "$work" && timeout 600 "$pd" -nrt -batch -nosound -r $rate -path "$external_dir" -path "$work" \
             "$@" -open "$patch.pd" >/dev/null 2>&1)
         end=$(date +%s%N)
         t=$(( (end - start) / 1000 ))
@@ -128,12 +148,19 @@ cat > "$work/flush.pd" <<'PATCH'
 #X connect 6 0 3 0;
 #X connect 6 0 7 0;
 PATCH
+flushes=
 for extra in "" "-lib flushoff"; do
     # shellcheck disable=SC2086
-    product=$(cd "$work" && timeout 60 pd -nrt -batch -nosound -path "$work" $extra -open flush.pd 2>&1 | grep product)
+    product=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -path "$work" $extra -open flush.pd 2>&1 | grep product)
     echo "pd -batch ${extra:-(as it is)}: -1e-19 * 1e-20 gives ${product#product: } (-1e-39 unless denormals are flushed)"
+    [ -n "$extra" ] || [ "${product#product: }" = -1e-39 ] || flushes=yes
 done
 
 echo "$objects ritornel~ objects, $seconds s of audio at $rate Hz, best of $runs runs"
-report "with Pd's flush-to-zero and denormals-are-zero (as Pd runs):"
-report "with both cleared by -lib flushoff:" -lib flushoff
+if [ -n "$flushes" ]; then
+    report "with Pd's flush-to-zero and denormals-are-zero (as Pd runs):"
+    report "with both cleared by -lib flushoff:" -lib flushoff
+else
+    # Pd for Windows: the second table would time the same mode again
+    report "as Pd runs here, with flush-to-zero and denormals-are-zero clear:"
+fi

@@ -46,6 +46,7 @@ ritornel::ritornel(int, t_atom *)
     FLEXT_ADDMETHOD_F(0, "ft8", setBufferLFOdepth);
     FLEXT_ADDMETHOD_F(0, "ft9", setBufferLFOshape);
     FLEXT_ADDMETHOD_(0, "help", m_help);
+    addNamedMessages();
 
     post("_ ____ ____ _");
 }

@@ -23,12 +23,18 @@ public:
     // default: one virtual call less per block, which block size 1 feels.
     virtual void CbSignal();
 
+    // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
+    void setByName(const t_symbol *name, int argc, const t_atom *argv);
+
 protected:
     // Pd's rate at the first processed block
     virtual float hostSampleRate() const;
 
 private:
+    void addNamedMessages();
+
     FLEXT_CALLBACK(m_help)
+    FLEXT_CALLBACK_A(setByName)
     FLEXT_CALLBACK_F(setDivisor)
     FLEXT_CALLBACK_F(setBuffer)
     FLEXT_CALLBACK_F(setTempo)

@@ -191,6 +191,13 @@ void LFO::getShapeName(char *buffer) const
     if (n >= shapeSine && n <= shapeRandomInterpolating) std::strcpy(buffer, kShapeNames[n]);
 }
 
+int32_t LFO::shapeNamed(const char *name)
+{
+    for (int32_t n = shapeSine; n <= shapeRandomInterpolating; ++n)
+        if (std::strcmp(name, kShapeNames[n]) == 0) return n;
+    return -1;
+}
+
 void LFO::syncToTheBeat(int32_t position)
 {
     const float cycle = static_cast<float>(kCycle / static_cast<double>(phaseStep));

@@ -47,6 +47,7 @@ public:
     float valueForShape(int32_t shape) const;
     void updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample);
     void getShapeName(char *buffer) const;
+    static int32_t shapeNamed(const char *name);  // as getShapeName writes it; -1 for none
     void syncToTheBeat(int32_t position);
 
     int32_t shapeNumber() const;

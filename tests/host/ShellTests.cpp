@@ -4,6 +4,7 @@
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Rig.h"
+#include "Soundness.h"
 #include "TempoRateTable.h"
 
 
@@ -259,4 +260,118 @@ TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
     const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
     EXPECT_EQ(console.lines(), expected);
     expectFactoryState(*patch.effect(0));
+}
+
+namespace {
+
+// The name of each float inlet at the left inlet, in inlet order.
+const char *const kInletNames[] = {"divisor", "take", "tempo", "divisor-rate", "divisor-depth",
+                                   "divisor-shape", "take-rate", "take-depth", "take-shape"};
+
+} // namespace
+
+// A named message reaches the handler of its inlet: whatever the value, it
+// stores exactly what the float at that inlet stores.
+TEST(NamedMessages, EachNameStoresWhatItsInletStores)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ritornel &fx = *patch.effect(0);
+    for (const Inlet &inlet : kInlets) {
+        const char *name = kInletNames[inlet.number - 1];
+        for (float f : kProbeValues) {
+            SCOPED_TRACE(testing::Message() << name << " " << f);
+            sendTo(patch.object(0), name, {floatAtom(f)});
+            expectSame(inlet.rule(f), inlet.stored(fx));
+        }
+    }
+}
+
+TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ritornel &fx = *patch.effect(0);
+    struct Case {
+        float bpm, stored;
+    };
+    // [- 57] then [/ 423], each step in single precision; below 57 the tempo rule gives 0
+    const Case cases[] = {{120.0f, 0.148936167f}, {57.0f, 0.0f}, {480.0f, 1.0f},
+                          {96.0f, float(float(96.0f - 57.0f) / 423.0f)}, {20.0f, 0.0f}, {903.0f, 2.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bpm);
+        sendTo(patch.object(0), "bpm", {floatAtom(c.bpm)});
+        EXPECT_EQ(fx.tempoParam, c.stored);
+    }
+}
+
+TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n");
+    ritornel &fx = *patch.effect(0);
+    struct Case {
+        std::vector<t_atom> words;
+        float number;
+    };
+    const Case cases[] = {{{symbolAtom("sine")}, 0}, {{symbolAtom("triangle")}, 1},
+                          {{symbolAtom("square")}, 2}, {{symbolAtom("sawtooth")}, 3},
+                          {{symbolAtom("reverse"), symbolAtom("sawtooth")}, 4},
+                          {{symbolAtom("reverse sawtooth")}, 4}, {{symbolAtom("thorn")}, 5},
+                          {{symbolAtom("random")}, 6},
+                          {{symbolAtom("random"), symbolAtom("interpolating")}, 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        sendTo(patch.object(0), "divisor-shape", c.words);
+        EXPECT_EQ(fx.divisorLFO->shapeParam, shapeRule(c.number));
+        sendTo(patch.object(0), "take-shape", c.words);
+        EXPECT_EQ(fx.bufferLFO->shapeParam, shapeRule(c.number));
+        // the name the LFO gives back is the name sent
+        char name[32] = "";
+        fx.bufferLFO->getShapeName(name);
+        std::string sent;
+        for (const t_atom &word : c.words) sent += (sent.empty() ? "" : " ") + std::string(atom_getsymbol(&word)->s_name);
+        EXPECT_EQ(sent, name);
+    }
+}
+
+// A wrong argument: one error line that names the message, and no setting or
+// playback state changes.
+TEST(NamedMessages, AWrongArgumentPostsOneLineAndChangesNothing)
+{
+    Rig rig(64);
+    rig.start();
+    runSamples(5000);
+    dspOff();
+    struct Case {
+        const char *name;
+        std::vector<t_atom> args;
+    };
+    const Case cases[] = {{"divisor", {}},
+                          {"divisor", {symbolAtom("foo")}},
+                          {"take", {floatAtom(1), floatAtom(2)}},
+                          {"tempo", {symbolAtom("fast")}},
+                          {"bpm", {}},
+                          {"bpm", {floatAtom(120), symbolAtom("bpm")}},
+                          {"divisor-rate", {symbolAtom("6")}},
+                          {"divisor-depth", {floatAtom(0.5f), floatAtom(0.5f)}},
+                          {"take-rate", {}},
+                          {"take-depth", {symbolAtom("deep")}},
+                          {"divisor-shape", {symbolAtom("noise")}},
+                          {"divisor-shape", {}},
+                          {"take-shape", {symbolAtom("random"), symbolAtom("walk")}},
+                          {"take-shape", {floatAtom(3), floatAtom(4)}},
+                          {"take-shape", {symbolAtom("reverse"), floatAtom(1)}},
+                          {"take-shape", {symbolAtom("Sine")}},
+                          {"take-shape", {symbolAtom("random"), symbolAtom("interpolating"),
+                                          symbolAtom("interpolating")}},
+                          {"divisor-shape", {symbolAtom("random interpolating random interpolating")}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " with " << c.args.size() << " arguments");
+        const Settings before = settingsOf(rig.fx());
+        ConsoleCapture console;
+        sendTo(rig.effectBoxObject(), c.name, c.args);
+        EXPECT_EQ(settingsOf(rig.fx()), before);
+        const std::vector<std::string> lines = console.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(std::string("error: ritornel~: ") + c.name + " takes ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("nothing changed"), std::string::npos) << lines[0];
+    }
 }

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 pd_preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
 expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
-ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~.pd_linux"
+ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~-meta.pd ritornel~.pd_linux"
 
 cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail "cmake --install failed"
 folder="$home/.local/lib/pd/extra/ritornel~"

@@ -55,7 +55,8 @@ grep -q 'helptest-dac~' "$work/helptest-copy.pd" || fail "$help has no [dac~]" "
 played=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -stderr -open helptest-copy.pd -open helptest-run.pd 2>&1) ||
     fail "pd failed running $help" "$played"
 faults "$played" && fail "running $help reports the lines above" "$played"
-level=$(sed -n 's/^loudest: //p' <<<"$played")
+# the loudest of the meters, one per [dac~]
+level=$(sed -n 's/^loudest: //p' <<<"$played" | sort -g | tail -n 1)
 [ -n "$level" ] || fail "no level was measured" "$played"
 awk -v l="$level" 'BEGIN { exit !(l > 40) }' || fail "$help is silent: loudest $level dB (1.0 RMS is 100 dB)" "$played"
 echo "$help opens cleanly and plays at up to $level dB"

@@ -7,14 +7,16 @@ pd_tree=$build/pd
 wine_prefix=$build/wine
 
 target_packages() {
-    printf '%s\n' g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 \
-        wine wine64 make dpkg-dev xz-utils
+    printf '%s\n' g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 make dpkg-dev xz-utils
 }
 
-# Wine as the tests use it: this build's prefix, quiet, with no sound driver
-# (Pd runs with -nosound; the drivers would only complain about missing cards).
+# Wine as the tests use it: this build's prefix, quiet, and without its ALSA
+# driver, which would print errors about missing sound cards among Pd's
+# console lines (Pd runs with -nosound). With every sound driver off, each
+# start waits a second longer.
+wine_settings="WINEPREFIX='$wine_prefix' WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d"
 wine_env() {
-    WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,wineoss.drv=d" "$@"
+    eval "$wine_settings" '"$@"'
 }
 
 # Debian's source of the machine's Pd, fetched by a private apt.
@@ -57,7 +59,9 @@ build_pd() {
 make_wine_prefix() {
     if [ ! -f "$wine_prefix/system.reg" ]; then
         rm -rf "$wine_prefix"
-        wine_env wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; return 1; }
+        # without the offers to fetch Mono and Gecko, which nothing here uses
+        WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$wine_prefix WINEDEBUG=-all \
+            wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; return 1; }
         wine_env wineserver -w
     fi
     wine_env wineserver -p300 2>/dev/null || true  # fails when one already runs
@@ -83,7 +87,7 @@ target_prepare() {
         cat >"$build/bin/$name" <<EOF
 #!/usr/bin/env bash
 # $name under Wine, in the prefix of $build.
-export WINEPREFIX='$wine_prefix' WINEDEBUG=-all WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d'
+export $wine_settings
 exec bash $run "\$@"
 EOF
         chmod +x "$build/bin/$name"
