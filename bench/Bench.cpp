@@ -2,14 +2,18 @@
 // ritornel~, builds chains of objects in [switch~]ed subpatches fed by one
 // [noise~], and measures them inside the running Pd, then ends the process.
 //
-// Timing: the chains take turns in short segments, each round also running an
+// Timing: the chains take turns in segments, each round also running an
 // empty subpatch of the same block size; a chain's cost is its segment time
 // minus the empty one of the same round, so a drifting machine cancels out.
+// In the steady mode each segment starts with an untimed lead-in, so that
+// the chain runs with its own data in the caches, as one chain that plays
+// on and on in a patch does.
 // Counting: one chain runs for a fixed number of ticks with callgrind's
 // collection switched on around them only (valgrind --collect-atstart=no).
 //
-// Settings come from the environment: BENCH_MODE (blocks, instances, count),
-// BENCH_QUICK, BENCH_INSTANCES, BENCH_CHAIN, BENCH_TICKS.
+// Settings come from the environment: BENCH_MODE (blocks, instances, steady,
+// count, memory), BENCH_QUICK, BENCH_INSTANCES, BENCH_CHAIN, BENCH_TICKS, and
+// BENCH_SEGMENT and BENCH_LEADIN (ticks of a steady segment and its lead-in).
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Export.h"
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,9 +152,10 @@ double now()
     return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-double segmentTime(const Chain &c, int ticks)
+double segmentTime(const Chain &c, int ticks, int leadIn)
 {
     c.switchTo(true);
+    tick(leadIn);
     const double start = now();
     tick(ticks);
     const double elapsed = now() - start;
@@ -165,7 +171,7 @@ double median(std::vector<double> v)
 
 // ns per sample per instance of every chain, against the empty chain of its
 // block size in the same round
-std::vector<double> measure(const Bench &bench, int rounds, int ticks)
+std::vector<double> measure(const Bench &bench, int rounds, int ticks, int leadIn = 0)
 {
     const std::vector<Chain> &chains = bench.chains();
     std::vector<std::vector<double>> diffs(chains.size());
@@ -173,7 +179,7 @@ std::vector<double> measure(const Bench &bench, int rounds, int ticks)
         std::vector<double> t(chains.size());
         for (size_t k = 0; k < chains.size(); ++k) {
             const size_t i = (k + size_t(r)) % chains.size();  // a different order each round
-            t[i] = segmentTime(chains[i], ticks);
+            t[i] = segmentTime(chains[i], ticks, leadIn);
         }
         for (size_t i = 0; i < chains.size(); ++i)
             for (size_t e = 0; e < chains.size(); ++e)
@@ -260,6 +266,49 @@ void runInstances()
         printRow(chainTypes()[t].name, ns[t], ns[kPair], ns[kMultiply]);
 }
 
+// The chains of the goals, each playing on in long segments after a lead-in:
+// the time one chain takes while it runs continuously. Prints one line per
+// chain and block size for bench/run.sh: "steady BLOCK TYPE NS RATIO".
+void runSteady()
+{
+    const int n = envInt("BENCH_INSTANCES", 16);
+    const int segment = envInt("BENCH_SEGMENT", 689);  // 1 s of audio
+    const int leadIn = envInt("BENCH_LEADIN", 172);
+    const std::vector<int> sizes = {64, 1};
+    const std::vector<int> types = {0, 2, kPair, kEmpty};  // defaults, a decision every sample
+    std::vector<Chain> wanted;
+    for (int b : sizes)
+        for (int t : types) wanted.push_back({t, b, n, nullptr});
+    Bench bench(wanted);
+    bench.warmUp(kWarmupTicks);
+    const std::vector<double> ns = measure(bench, envInt("BENCH_ROUNDS", quick() ? 9 : 31), segment, leadIn);
+    for (size_t s = 0; s < sizes.size(); ++s)
+        for (size_t t = 0; t + 1 < types.size(); ++t) {
+            const size_t i = s * types.size() + t, pair = s * types.size() + 2;
+            std::printf("steady %d %d %.4f %.4f\n", sizes[s], types[t], ns[i], ns[i] / ns[pair]);
+        }
+}
+
+long residentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (f) std::fclose(f);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Resident memory per instance: BENCH_INSTANCES boxes at their defaults,
+// after their DSP has run for a take and more.
+void runMemory()
+{
+    const int n = envInt("BENCH_INSTANCES", 1000);
+    const long before = residentBytes();
+    Bench bench({{0, 64, n, nullptr}});
+    bench.warmUp(200);
+    std::printf("memory %d %.1f\n", n, double(residentBytes() - before) / n / 1024.0);
+}
+
 // One chain, collected by callgrind over BENCH_TICKS ticks after a warm-up.
 void runCount()
 {
@@ -285,6 +334,8 @@ void ritornel_bench_setup()
     const std::string mode = std::getenv("BENCH_MODE") ? std::getenv("BENCH_MODE") : "blocks";
     if (mode == "blocks") runBlocks();
     else if (mode == "instances") runInstances();
+    else if (mode == "steady") runSteady();
+    else if (mode == "memory") runMemory();
     else if (mode == "count") runCount();
     else listChains();
     std::fflush(stdout);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the cost of ritornel~ in real Pd, off-line, at 44.1 kHz, next to
 # Pd's [delwrite~]+[delread~] pair and [*~]: time per sample per instance by
-# block size and by instance count, and instructions per sample counted by
-# valgrind's callgrind. "--quick" gives a rougher run in about half the time.
+# block size and by instance count, instructions per sample counted by
+# valgrind's callgrind and resident memory per instance; then the goals, met
+# or not, with their figures. "--quick" gives a rougher run in about half the
+# time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
@@ -16,9 +18,15 @@ pdbench() {
     timeout 900 pd -nrt -batch -nosound -r 44100 -path "$root/build/bench" -lib ritornel_bench 2>>"$log"
 }
 
-echo "ritornel~ benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+echo "ritornel~ benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)," \
+    "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 echo "Time: median over rounds of (chain segment - empty segment of the same round)."
 BENCH_MODE=blocks BENCH_QUICK=$quick pdbench
+
+# The steady state of one chain that plays on: 1 s segments after a 0.25 s
+# lead-in. Lines "steady BLOCK CHAIN NS RATIO".
+steady=$(BENCH_MODE=steady BENCH_QUICK=$quick pdbench)
+memory=$(BENCH_MODE=memory pdbench)
 
 counts="1 10 100 1000"
 for n in $counts; do BENCH_MODE=instances BENCH_INSTANCES=$n BENCH_QUICK=$quick pdbench; done
@@ -53,3 +61,42 @@ while IFS=$'\t' read -r id name; do
     done
     echo
 done <<< "$chains"
+
+# The goals: instructions and time side by side, then one line per goal.
+instructions() {  # chain block -> instructions per sample per instance
+    local small large
+    small=$(awk '/^totals:/ {print $2}' "$work/cg.$1.$2.$base")
+    large=$(awk '/^totals:/ {print $2}' "$work/cg.$1.$2.$((2 * base))")
+    awk -v a="$small" -v b="$large" -v n=$base -v s=$((ticks * 64)) 'BEGIN { printf "%.2f", (b - a) / (n * s) }'
+}
+field() {  # block chain column -> that column of the steady line
+    awk -v b="$1" -v c="$2" -v k="$3" '$1 == "steady" && $2 == b && $3 == c { print $k }' <<< "$steady"
+}
+defaults=0 everySample=2
+echo
+echo "Steady state (each chain plays on in 1 s segments after a 0.25 s lead-in, 16 instances), with the instructions"
+printf "%-62s %9s %11s %12s\n" "case" "ns/sample" "x the pair" "instructions"
+for block in 64 1; do
+    for chain in $defaults $everySample; do
+        name=$(BENCH_MODE=list pdbench | awk -F'\t' -v c="$chain" '$1 == c { print $2 }')
+        printf "%-62s %9.3f %11.2f %12s\n" "$name, block $block" "$(field $block $chain 4)" \
+            "$(field $block $chain 5)" "$(instructions $chain $block)"
+    done
+done
+
+goal() {  # description figure limit unit
+    awk -v d="$1" -v f="$2" -v l="$3" -v u="$4" \
+        'BEGIN { printf "%-60s %8.2f%-3s goal <= %s%s: %s\n", d, f, u, l, u, (f <= l) ? "met" : "not met" }'
+}
+kb=$(awk '{ print $3 }' <<< "$memory")
+echo
+echo "Goals"
+goal "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.5 ""
+goal "defaults, block 64: time, x the delay pair" "$(field 64 $defaults 5)" 0.35 ""
+goal "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 100 ""
+goal "decision at every sample, block 64: time, x the delay pair" "$(field 64 $everySample 5)" 5 ""
+goal "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 60 ""
+goal "defaults, block 1: time, x the delay pair" "$(field 1 $defaults 5)" 1.0 ""
+goal "decision at every sample, block 1: instructions per sample" "$(instructions $everySample 1)" 260 ""
+goal "resident memory per instance (1000 at defaults, DSP run)" "$kb" 25 " kB"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

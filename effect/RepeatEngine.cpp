@@ -27,7 +27,8 @@ RepeatEngine::RepeatEngine(RandomSequence *random)
       readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
       rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
       crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
-      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), heldWith()
+      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), learnedWith(),
+      learned(), settingsLearned(false)
 {
     try {
         rateTable = new TempoRateTable;
@@ -63,6 +64,7 @@ void RepeatEngine::suspend()
     prevSliceLength = 0;
     crossfadeLength = 0;
     crossfadeRemaining = 0;
+    settingsLearned = false;
     divisorLFO->reset();
     bufferLFO->reset();
 }

@@ -89,7 +89,10 @@ private:
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);
     void fadeAndPlay(const float *in, float *out, int32_t n);
-    void crossfadeRun(const float *in, float *out, int32_t n);
+    void fadeOneSample(const float *in, float *out);
+    void longFadeAndPlay(const float *in, float *out, int32_t n);
+    void longCrossfadeRun(const float *in, float *out, int32_t n);
+    void blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain);
     bool holdsUntilTakeEnd() const;
     bool lfosHoldStill() const;
     int32_t holdRun(const float *in, float *out, int32_t left);
@@ -100,7 +103,12 @@ private:
         uint32_t bits[10];
     };
     DecisionSettings decisionSettings() const;
-    DecisionSettings heldWith;  // the settings of the stretch of empty slices last held
+    void prepareBlock(BlockSettings &block);
+    // What the last block's decisions worked out, and from which settings;
+    // not known after suspend, which restarts the LFOs.
+    DecisionSettings learnedWith;
+    BlockSettings learned;
+    bool settingsLearned;
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

@@ -56,9 +56,15 @@ __attribute__((target("avx"))) void withAvx(const float *in, float *out, float *
         RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, w, d);
     }
     if (k + 8 <= n) RECORD_AND_REPLAY(8, _mm256_loadu_ps, _mm256_storeu_ps, _mm256_add_ps, _mm256_mul_ps, __m256, w, d);
-    const __m128 w4 = _mm256_castps256_ps128(w), d4 = _mm256_castps256_ps128(d);
-    if (k + 4 <= n) RECORD_AND_REPLAY(4, _mm_loadu_ps, _mm_storeu_ps, _mm_add_ps, _mm_mul_ps, __m128, w4, d4);
-    tail(in, out, record, replay, k, n, wet, dry);
+    if (k < n) {
+        // the last 1 to 7 samples as one group, the lanes past n masked off
+        static const int32_t lanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+        const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lanes + 8 - (n - k)));
+        const __m256 x = _mm256_maskload_ps(in + k, mask);
+        _mm256_maskstore_ps(record + k, mask, x);
+        _mm256_maskstore_ps(out + k, mask, _mm256_add_ps(_mm256_mul_ps(_mm256_maskload_ps(replay + k, mask), w),
+                                                         _mm256_mul_ps(d, x)));
+    }
 }
 
 bool avxUsable()

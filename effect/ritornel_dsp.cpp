@@ -1,6 +1,7 @@
 // The audio path: buffer creation, the block loop and the slice decision.
 #include "RepeatEngine.h"
 
+#include "Crossfade.h"
 #include "ParameterMappings.h"
 #include "ReplayKernel.h"
 
@@ -18,7 +19,6 @@ const float kFallbackRate = 44100.0f;
 const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
-const float kPi = 3.1415927f;
 
 } // namespace
 
@@ -59,14 +59,11 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
     }
     int32_t i = count > 0 && holdGoesOn() ? holdRun(in, out, count) : 0;
     if (i > 0 && i == count) return;
-    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
-    divisorLFO->pickTheLFOwaveform();
-    bufferLFO->pickTheLFOwaveform();
-    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    BlockSettings block = {false, 0, 0, 0.0};
+    prepareBlock(block);
 
     // The block is cut at slice boundaries into runs that need no per-sample
     // boundary test.
-    BlockSettings block = {false, 0, 0, 0.0};
     while (i < count) {
         if (readIndex >= sliceLength) {
             decideSlice(block);
@@ -80,6 +77,24 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
         else plainRun(in + i, out + i, run);
         i += run;
     }
+}
+
+// The values a block's decisions share follow the settings alone: while no
+// setting has changed since the last block that worked them out, they are
+// the ones it found, the LFO steps among them.
+void RepeatEngine::prepareBlock(BlockSettings &block)
+{
+    const DecisionSettings now = decisionSettings();
+    if (settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0) {
+        block = learned;
+        return;
+    }
+    learnedWith = now;
+    settingsLearned = false;
+    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
+    divisorLFO->pickTheLFOwaveform();
+    bufferLFO->pickTheLFOwaveform();
+    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 }
 
 // At least the current sample; then every sample until readIndex reaches
@@ -111,33 +126,75 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 }
 
 // n samples of the current slice, none past its end, starting with what is
-// left of its crossfade.
-__attribute__((noinline)) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+// left of its crossfade. Short crossfades, the common ones, take their gains
+// from the table; longer ones step the recurrence ahead of the blend.
+__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out,
+                                                                                       int32_t n)
 {
+    if (n == 1) return fadeOneSample(in, out);
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
-    crossfadeRun(in, out, faded);
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step + faded <= crossfadeLength))
+        return longFadeAndPlay(in, out, n);
+    blend(in, out, faded, crossfade::table.oldGain[crossfadeLength] + step,
+          crossfade::table.newGain[crossfadeLength] + step);
     if (faded < n) plainRun(in + faded, out + faded, n - faded);
 }
 
-// The gains follow their recurrence sample by sample. The blend is a double:
-// rounding it to float before adding the input's +-0 would turn a -0 that
-// flush-to-zero makes of a tiny blend into +0.
-inline void RepeatEngine::crossfadeRun(const float *in, float *out, int32_t n)
+// Block size 1: one crossfade sample, without the loop's set-up.
+__attribute__((noinline)) void RepeatEngine::fadeOneSample(const float *in, float *out)
+{
+    const int32_t step = crossfadeLength - crossfadeRemaining;
+    if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step < crossfadeLength))
+        return longFadeAndPlay(in, out, 1);
+    blend(in, out, 1, crossfade::table.oldGain[crossfadeLength] + step,
+          crossfade::table.newGain[crossfadeLength] + step);
+}
+
+__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::longFadeAndPlay(const float *in,
+                                                                                           float *out, int32_t n)
+{
+    const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
+    longCrossfadeRun(in, out, faded);
+    if (faded < n) plainRun(in + faded, out + faded, n - faded);
+}
+
+inline void RepeatEngine::longCrossfadeRun(const float *in, float *out, int32_t n)
+{
+    const int32_t chunk = 64;
+    double oldGain[chunk + 1], newGain[chunk + 1];
+    while (n > 0) {
+        const int32_t part = n < chunk ? n : chunk;
+        float o = fadeOldGain, g = fadeNewGain;
+        for (int32_t k = 0; k <= part; ++k) {
+            oldGain[k] = o;
+            newGain[k] = g;
+            crossfade::step(o, g, fadeRotCos, fadeRotSin);
+        }
+        blend(in, out, part, oldGain, newGain);
+        in += part;
+        out += part;
+        n -= part;
+    }
+}
+
+// n crossfade samples with these gains (and the gains after them): the new
+// slice and the old material that would have followed the slice before. The
+// blend is a double: rounding it to float before adding the input's +-0
+// would turn a -0 that flush-to-zero makes of a tiny blend into +0.
+inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain)
 {
     const float *const replayed = audioBuffer + readIndex, *const old = replayed + prevSliceLength;
     float *const recorded = audioBuffer + writeIndex;
-    const double rotCos = fadeRotCos, rotSin = fadeRotSin, wet = wetGain, dry = dryGain;
-    float oldGain = fadeOldGain, newGain = fadeNewGain;
+    const double wet = wetGain, dry = dryGain;
     for (int32_t k = 0; k < n; ++k) {
         const float x = in[k];
         recorded[k] = x;  // the old material can be this very sample
-        const double v = replayed[k] * static_cast<double>(newGain) + old[k] * static_cast<double>(oldGain);
-        newGain = static_cast<float>(newGain * rotCos + oldGain * rotSin);
-        oldGain = static_cast<float>(oldGain * rotCos - newGain * rotSin);
+        const double v = replayed[k] * newGain[k] + old[k] * oldGain[k];
         out[k] = static_cast<float>(v * wet + dry * x);
     }
-    fadeOldGain = oldGain;
-    fadeNewGain = newGain;
+    fadeOldGain = static_cast<float>(oldGain[n]);
+    fadeNewGain = static_cast<float>(newGain[n]);
     crossfadeRemaining -= n;
     readIndex += n;
     writeIndex += n;
@@ -162,7 +219,6 @@ bool RepeatEngine::lfosHoldStill() const
 // the take's first sample: one decision per sample, all alike, in one pass.
 int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 {
-    heldWith = decisionSettings();
     const int32_t n = takeLength - writeIndex < left ? takeLength - writeIndex : left;
     float *const recorded = audioBuffer + writeIndex;
     for (int32_t k = 0; k < n; ++k) {
@@ -176,14 +232,13 @@ int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 }
 
 // A stretch of empty slices that the last block left unfinished goes on in
-// this one as long as no setting has changed: the decisions of this block
-// would find what the last one found (the per-block values follow the
-// settings alone).
+// this one as long as no setting has changed since its decisions: the
+// decisions of this block would find what they found.
 bool RepeatEngine::holdGoesOn() const
 {
     if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
     const DecisionSettings now = decisionSettings();
-    return std::memcmp(&now, &heldWith, sizeof now) == 0 && lfosHoldStill();
+    return settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0 && lfosHoldStill();
 }
 
 RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
@@ -246,6 +301,8 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
     divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
     bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
     block.known = true;
+    learned = block;
+    settingsLearned = true;
 }
 
 // A high take-LFO output makes the take shorter; the length stays inside the
@@ -288,20 +345,18 @@ void RepeatEngine::chooseSliceLength(const BlockSettings &block)
 }
 
 // The old material must stay inside the buffer, and right after a new take
-// inside what the previous take recorded: `limit` samples at most. The gains
-// start at the cosine and the sine of pi / (4 length) and turn by twice that
-// angle per sample.
+// inside what the previous take recorded: `limit` samples at most.
 void RepeatEngine::setUpCrossfade(int32_t limit)
 {
     crossfadeLength = truncToInt(static_cast<double>(sliceLength) * crossfadeParam);
     if (crossfadeLength > limit) crossfadeLength = limit;
     crossfadeRemaining = crossfadeLength;
     if (crossfadeLength <= 0) return;  // no crossfade sample will run
-    const float theta = static_cast<float>(static_cast<double>(kPi) / (4.0 * crossfadeLength));
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
-    fadeOldGain = c;
-    fadeNewGain = s;
-    fadeRotCos = static_cast<float>(static_cast<double>(c) * c - static_cast<double>(s) * s);
-    fadeRotSin = static_cast<float>(2.0 * c * s);
+    const crossfade::Start start = crossfadeLength <= crossfade::longestTabled
+                                       ? crossfade::table.start[crossfadeLength]
+                                       : crossfade::startFor(crossfadeLength);
+    fadeOldGain = start.oldGain;
+    fadeNewGain = start.newGain;
+    fadeRotCos = start.rotCos;
+    fadeRotSin = start.rotSin;
 }

@@ -246,6 +246,24 @@ TEST(EmptySlices, HoldTheLFOsOnlyWhileTheirStepsAreFinite)
     EXPECT_EQ(pair.engine.divisorLFO->phase, 0.0f);
 }
 
+// A restart (DSP switched off and on) with the same settings: the LFOs start
+// their cycle again and are re-timed at the first decision, as at first.
+TEST(Restart, WithTheSameSettingsRetimesTheLFOs)
+{
+    Pair pair;
+    Script script{std::mt19937(12)};
+    long clock = 0;
+    std::vector<float> in(64);
+    for (int round = 0; round < 3 && !testing::Test::HasFailure(); ++round) {
+        pair.restart(20 + unsigned(round));
+        for (int b = 0; b < 30; ++b) {
+            script.fillInput(in, clock);
+            expectSameBlock(pair, in, false, unsigned(script.random()),
+                            "round " + std::to_string(round) + " block " + std::to_string(b));
+        }
+    }
+}
+
 TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
 {
     const EquivalenceCase c = GetParam();
