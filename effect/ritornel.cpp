@@ -3,6 +3,7 @@
 #include "Export.h"
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 // the engine's samples are Pd's
@@ -12,6 +13,22 @@ static_assert(std::is_same<t_sample, float>::value, "Pd built with single-precis
 extern "C" RITORNEL_EXPORT void ritornel_tilde_setup();
 
 FLEXT_NEW_DSP_V("ritornel~", ritornel)
+
+// The flext block's start is kept in the word just before the object.
+void *ritornel::operator new(size_t bytes)
+{
+    const uintptr_t align = alignof(ritornel);
+    char *block = static_cast<char *>(flext_dsp::operator new(bytes + sizeof(void *) + align - 1));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + sizeof(void *);
+    void **object = reinterpret_cast<void **>((first + align - 1) & ~(align - 1));
+    object[-1] = block;
+    return object;
+}
+
+void ritornel::operator delete(void *object)
+{
+    if (object) flext_dsp::operator delete(static_cast<void **>(object)[-1]);
+}
 
 ritornel::ritornel(int, t_atom *)
 {

@@ -18,6 +18,13 @@ class ritornel : public flext_dsp, public RepeatEngine {
 public:
     ritornel(int argc, t_atom *argv);
 
+    // flext's allocator keeps its size word in front of the blocks it hands
+    // out, so on a 32-bit processor they are only 4-byte aligned, and the
+    // engine holds doubles: the object is placed inside a flext block at its
+    // own alignment.
+    static void *operator new(size_t bytes);
+    static void operator delete(void *object);
+
     virtual void m_help();
     // flext's per-block callback itself, not the m_signal it calls by
     // default: one virtual call less per block, which block size 1 feels.

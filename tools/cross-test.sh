@@ -98,7 +98,7 @@ APT::Sandbox::User "root";
 Acquire::Languages "none";
 EOF
 }
-papt() { APT_CONFIG=$build/apt/apt.conf apt-get -q "$@"; }
+papt() { LC_ALL=C APT_CONFIG=$build/apt/apt.conf apt-get -q "$@"; }
 
 # run_ctest DIR [ctest arguments]: the configured tests in DIR, in parallel.
 run_ctest() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace pdtest;
@@ -98,6 +99,14 @@ TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
     EXPECT_NE(a->divisorLFO, b->divisorLFO);
     EXPECT_NE(a->bufferLFO, b->bufferLFO);
     EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
+}
+
+// flext's blocks are 4-byte aligned on 32-bit processors; the object holds doubles
+TEST(Creation, ObjectsSitAtTheirOwnAlignment)
+{
+    Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n#X obj 10 70 ritornel~;\n");
+    for (int box = 0; box < 3; ++box)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(patch.effect(box)) % alignof(ritornel), 0u) << "box " << box;
 }
 
 TEST(Creation, TakesTheHostSampleRateTruncated)
