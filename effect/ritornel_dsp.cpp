@@ -25,9 +25,15 @@ const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
 
 #if defined(__SSE2__)
+// two floats at any address, in the low half
 inline __m128 twoFloats(const float *p)
 {
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(p)));
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+
+inline void storeTwoFloats(float *p, __m128 v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(v));
 }
 #endif
 
@@ -207,11 +213,11 @@ inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const do
         const __m128d wet2 = _mm_set1_pd(wet), dry2 = _mm_set1_pd(dry);
         for (; k + 2 <= n; k += 2) {
             const __m128 x = twoFloats(in + k);
-            _mm_storel_pi(reinterpret_cast<__m64 *>(recorded + k), x);
+            storeTwoFloats(recorded + k, x);
             const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(twoFloats(replayed + k)), _mm_loadu_pd(newGain + k)),
                                          _mm_mul_pd(_mm_cvtps_pd(twoFloats(old + k)), _mm_loadu_pd(oldGain + k)));
             const __m128d mixed = _mm_add_pd(_mm_mul_pd(v, wet2), _mm_mul_pd(dry2, _mm_cvtps_pd(x)));
-            _mm_storel_pi(reinterpret_cast<__m64 *>(out + k), _mm_cvtpd_ps(mixed));
+            storeTwoFloats(out + k, _mm_cvtpd_ps(mixed));
         }
     }
 #endif
