@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // One channel: an engine with a random sequence of its own, seeded as the
 // Pd object seeds the C library's, so that no other plugin or thread
 // changes what its random shapes play.
@@ -68,7 +67,7 @@ public:
 
 private:
     void applySettings(bool first);
-    float tempoFromEvents(const LV2_Atom_Event *ev) const;
+    float tempoIn(const LV2_Atom_Event *ev) const;
     void process(uint32_t from, uint32_t to);
     void applyTempo(float bpm);
 
@@ -89,7 +88,8 @@ void mapTimeUrids(TimeUrids &u, const LV2_Feature *const *features)
     u = TimeUrids();
     const LV2_URID_Map *map = nullptr;
     for (int i = 0; features && features[i]; ++i)
-        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map *>(features[i]->data);
+        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
+            map = static_cast<const LV2_URID_Map *>(features[i]->data);
     if (!map) return;  // without it the bpm port alone sets the tempo
     u.atomBlank = map->map(map->handle, LV2_ATOM__Blank);
     u.atomObject = map->map(map->handle, LV2_ATOM__Object);
@@ -103,8 +103,8 @@ void mapTimeUrids(TimeUrids &u, const LV2_Feature *const *features)
 }
 
 Plugin::Plugin(bool followsTransport, double rate, const LV2_Feature *const *features)
-    : firstAudio(port::firstAudio(followsTransport)), channelCount(0), channels(), controls(), applied(), events(nullptr), urids(), hostBpm(NAN), ran(false),
-      mix(static_cast<float>(rate))
+    : firstAudio(port::firstAudio(followsTransport)), channelCount(0), channels(), controls(), applied(),
+      events(nullptr), urids(), hostBpm(NAN), ran(false), mix(static_cast<float>(rate))
 {
     if (followsTransport) mapTimeUrids(urids, features);
     // the engines start at these: a port left at its default calls no handler
@@ -182,8 +182,8 @@ void Plugin::applyTempo(float bpm)
     for (int c = 0; c < channelCount; ++c) port::setBpm(channels[c]->engine, bpm);
 }
 
-// The tempo a transport event carries, or NaN.
-float Plugin::tempoFromEvents(const LV2_Atom_Event *ev) const
+// The tempo a transport event carries, or NaN when it carries none.
+float Plugin::tempoIn(const LV2_Atom_Event *ev) const
 {
     const LV2_Atom_Object *obj = reinterpret_cast<const LV2_Atom_Object *>(&ev->body);
     if (obj->atom.type != urids.atomObject && obj->atom.type != urids.atomBlank) return NAN;
@@ -219,7 +219,7 @@ void Plugin::run(uint32_t frames)
     if (events && urids.known) {
         LV2_ATOM_SEQUENCE_FOREACH(events, ev)
         {
-            const float bpm = tempoFromEvents(ev);
+            const float bpm = tempoIn(ev);
             if (std::isnan(bpm)) continue;
             uint32_t at = ev->time.frames < 0 ? 0 : static_cast<uint32_t>(ev->time.frames);
             if (at > frames) at = frames;

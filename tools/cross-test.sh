@@ -16,7 +16,7 @@
 #   target_cmake_args   the configure arguments, one per line
 #   target_test         runs the tests of the configured build in $build
 # and may use the helpers below ($root, $build, $jobs, need_packages,
-# private_apt, run_ctest, step).
+# private_apt, papt, native_reference, run_ctest, step).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -105,6 +105,14 @@ run_ctest() {
     local dir=$1
     shift
     (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
+}
+
+# The native build in build/, with what the platform renders are compared
+# with: the in-host test external and the seed clock. Prints the folder.
+native_reference() {
+    cmake -S "$root" -B "$root/build" >/dev/null
+    cmake --build "$root/build" --target ritornel_hosttest ritornel_seedclock -j"$jobs" >/dev/null
+    echo "$root/build"
 }
 
 # shellcheck source=/dev/null

@@ -24,9 +24,12 @@ rendered=$(LD_PRELOAD=$pd_preload timeout 60 "$folder/ritornel-render" "$home/to
     fail "the installed renderer failed: $rendered"
 [ "$(soxi -s "$home/rendered.wav")" = "$(soxi -s "$home/tone.wav")" ] || fail "the installed renderer wrote no full file"
 
-# a patch in a folder of its own, opened by a Pd that knows no path but its standard ones
-mkdir "$home/patch"
-cat >"$home/patch/uses.pd" <<'PD'
+# a patch in a folder of its own, opened by a Pd that knows no path but its
+# standard ones, with HOME as given
+creates_all_boxes() {
+    local home=$1 console
+    mkdir -p "$home/patch"
+    cat >"$home/patch/uses.pd" <<'PD'
 #N canvas 0 50 400 300 12;
 #X obj 10 10 ritornel~;
 #X obj 10 40 ritornel~/ritornel-mix~ 0.5 100;
@@ -35,10 +38,12 @@ cat >"$home/patch/uses.pd" <<'PD'
 #X msg 200 40 \; pd quit;
 #X connect 3 0 4 0;
 PD
-console=$(cd "$home/patch" && HOME=$home LD_PRELOAD=$pd_preload timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
-    fail "pd failed: $console"
-grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
-[ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
+    console=$(cd "$home/patch" && HOME=$home LD_PRELOAD=$pd_preload timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
+        fail "pd failed: $console"
+    grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
+    [ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
+}
+creates_all_boxes "$home"
 
 # the package: a zip named as deken expects, holding the same folder
 cmake --build "$build" --target deken >/dev/null || fail "the deken target failed"
@@ -46,4 +51,9 @@ cmake --build "$build" --target deken >/dev/null || fail "the deken target faile
 listed=$(python3 -m zipfile -l "$build/$deken" | awk 'NR > 1 && $1 !~ /\/$/ { print $1 }' | sort | tr '\n' ' ')
 wanted=$(for f in $expected_files; do echo "ritornel~/$f"; done | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "the package holds: $listed"
-echo "ok: installed and packaged as $deken"
+# unpacked where Pd looks by itself, in a home of its own, as deken does
+fresh=$home/fresh-home
+mkdir -p "$fresh/.local/lib/pd/extra"
+python3 -m zipfile -e "$build/$deken" "$fresh/.local/lib/pd/extra" || fail "cannot unpack $deken"
+creates_all_boxes "$fresh"
+echo "ok: installed, packaged as $deken, and the package installs"

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -419,3 +420,60 @@ TEST_P(RandomShape, LevelsSpreadOverTheTakeLengthsRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RandomShape, testing::Values(6, 7));
+
+namespace {
+
+const float kHostile[] = {NAN, -NAN, INFINITY, -INFINITY, 1e30f, -1e30f, -0.0f, 0.0f, -5, 1e-40f, 3e9f};
+
+// A value a host may send: mostly sane, sometimes anything.
+float anyValue(std::mt19937 &rng, float low, float high)
+{
+    if (rng() % 4 == 0) return kHostile[rng() % (sizeof kHostile / sizeof kHostile[0])];
+    return low + (high - low) * static_cast<float>(rng() % 1000) / 999.0f;
+}
+
+class HostileHost : public testing::TestWithParam<const char *> {};
+
+} // namespace
+
+// Controls and transport tempos of any value, blocks of any size: the plugin
+// stays inside its memory (the sanitizer build checks) and keeps finite
+// output for finite input once the settings are sane again.
+TEST_P(HostileHost, AnyControlValueAndTempoLeaveTheOutputFinite)
+{
+    const char *uri = GetParam();
+    const bool transport = std::strstr(uri, "own-tempo") == nullptr;
+    std::mt19937 rng(11);
+    const char *symbols[] = {"divisor", "take", "bpm", "divisor_rate", "divisor_depth", "divisor_shape",
+                             "take_rate", "take_depth", "take_shape", "mix"};
+    const float highs[] = {222, 999, 480, 23, 1, 7, 23, 1, 7, 1};
+    Instance fx(world(), uri, kRate);
+    const std::vector<float> in = noise(kRate, 8);
+    std::vector<std::vector<float>> out(fx.channels(), std::vector<float>(kRate));
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const int s = static_cast<int>(rng() % 10);
+            fx.set(symbols[s], anyValue(rng, 0, highs[s]));
+        }
+        if (transport && rng() % 3 == 0) fx.sendTempo(anyValue(rng, 57, 480), rng() % 64);
+        const int block = 1 + static_cast<int>(rng() % 3000);
+        std::vector<const float *> ins(fx.channels(), in.data());
+        std::vector<float *> outs;
+        for (auto &ch : out) outs.push_back(ch.data());
+        fx.run(ins, outs, block);
+    }
+    // sane again, the tempo from the host too; a new take makes the new
+    // settings hold (the take length acts at the next take)
+    for (int s = 0; s < 10; ++s) fx.set(symbols[s], highs[s] / 2);
+    if (transport) fx.sendTempo(120, 0);
+    for (int second = 0; second < 7; ++second) {
+        std::vector<const float *> ins(fx.channels(), in.data());
+        std::vector<float *> outs;
+        for (auto &ch : out) outs.push_back(ch.data());
+        fx.run(ins, outs, kRate);
+    }
+    for (auto &ch : out)
+        for (int n = 0; n < kRate; ++n) ASSERT_TRUE(std::isfinite(ch[n])) << "sample " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, HostileHost, testing::Values(kMono, kStereo, kMonoOwnTempo, kStereoOwnTempo));

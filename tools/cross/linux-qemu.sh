@@ -1,11 +1,15 @@
 # Linux on another processor: Debian's cross compiler builds, and Debian's own
 # Pd for that architecture runs the tests under qemu-user. Sourced by a target
-# file that sets $triple (the compiler's), $debian_arch and $qemu.
+# file that sets $triple (the compiler's), $debian_arch and $qemu, and
+# $sanitizers where the instrumented build cannot have them all.
 #
 # The foreign root, $build/sysroot, holds Debian's puredata-core of that
 # architecture with every library it needs, and the sanitizer runtimes: the
 # packages are downloaded by a private apt (nothing is installed on the
-# machine) and unpacked. $build/bin/pd runs that Pd under qemu.
+# machine) and unpacked. $build/bin/pd runs that Pd under qemu. The tests
+# run twice, as natively: in the plain build and in the one instrumented with
+# AddressSanitizer and UndefinedBehaviorSanitizer ($build/sanitize). valgrind
+# does not run foreign code, so memcheck is the native suite's alone.
 
 sysroot=$build/sysroot
 
@@ -47,10 +51,23 @@ target_prepare() {
 target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
-        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF "$@"
+        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
+        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 target_test() {
     # the renderer and its tests find Pd on PATH
     PATH=$build/bin:$PATH run_ctest "$build"
+
+    step "instrumented build in $build/sanitize"
+    # LeakSanitizer cannot stop a program's threads under qemu, so leaks are
+    # not looked for (the Pd runs do not look for them natively either).
+    export ASAN_OPTIONS=detect_leaks=0
+    local args
+    mapfile -t args < <(target_cmake_args)
+    if [ -n "${sanitizers:-}" ]; then args+=("-DRITORNEL_SANITIZERS=$sanitizers"); fi
+    cmake -S "$root" -B "$build/sanitize" "${args[@]}" -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build/sanitize" -j"$jobs"
+    step "instrumented tests"
+    PATH=$build/bin:$PATH run_ctest "$build/sanitize"
 }
