@@ -12,8 +12,10 @@
 // collection switched on around them only (valgrind --collect-atstart=no).
 //
 // Settings come from the environment: BENCH_MODE (blocks, instances, steady,
-// count, memory), BENCH_QUICK, BENCH_INSTANCES, BENCH_CHAIN, BENCH_TICKS, and
-// BENCH_SEGMENT and BENCH_LEADIN (ticks of a steady segment and its lead-in).
+// count, memory), BENCH_QUICK, BENCH_INSTANCES, BENCH_CHAIN, BENCH_TICKS,
+// BENCH_SEGMENT (ticks of a steady segment), BENCH_LEADIN (ticks of a
+// segment's untimed lead-in: 172 in the steady mode, 0 in the blocks mode)
+// and BENCH_ROUNDS (rounds of the steady mode).
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Export.h"
@@ -229,7 +231,7 @@ void runBlocks()
         for (const Chain &c : allChainsAt(b, n)) wanted.push_back(c);
     Bench bench(wanted);
     bench.warmUp(kWarmupTicks);
-    const std::vector<double> ns = measure(bench, quick() ? 15 : 600, 64);
+    const std::vector<double> ns = measure(bench, quick() ? 15 : 600, 64, envInt("BENCH_LEADIN", 0));
     const size_t perSize = chainTypes().size();
     for (size_t s = 0; s < sizes.size(); ++s) {
         const size_t base = s * perSize;

@@ -13,12 +13,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const float kFallbackRate = 44100.0f;
 const float kBufferSeconds = 0.7f;  // the buffer holds 4 / 0.7 seconds
 const float kMsToSeconds = 0.001f;
 const float kLfoCycle = 512.0f;
+
+#if defined(__SSE2__)
+// two floats at any address, in the low half
+inline __m128 twoFloats(const float *p)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+
+inline void storeTwoFloats(float *p, __m128 v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(v));
+}
+#endif
 
 } // namespace
 
@@ -187,7 +204,24 @@ inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const do
     const float *const replayed = audioBuffer + readIndex, *const old = replayed + prevSliceLength;
     float *const recorded = audioBuffer + writeIndex;
     const double wet = wetGain, dry = dryGain;
-    for (int32_t k = 0; k < n; ++k) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Two samples at a time, both recorded before either is blended: what
+    // the sample by sample order reads, unless the old material lies exactly
+    // one sample ahead of the recorded one.
+    if (old - recorded != 1) {
+        const __m128d wet2 = _mm_set1_pd(wet), dry2 = _mm_set1_pd(dry);
+        for (; k + 2 <= n; k += 2) {
+            const __m128 x = twoFloats(in + k);
+            storeTwoFloats(recorded + k, x);
+            const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(twoFloats(replayed + k)), _mm_loadu_pd(newGain + k)),
+                                         _mm_mul_pd(_mm_cvtps_pd(twoFloats(old + k)), _mm_loadu_pd(oldGain + k)));
+            const __m128d mixed = _mm_add_pd(_mm_mul_pd(v, wet2), _mm_mul_pd(dry2, _mm_cvtps_pd(x)));
+            storeTwoFloats(out + k, _mm_cvtpd_ps(mixed));
+        }
+    }
+#endif
+    for (; k < n; ++k) {
         const float x = in[k];
         recorded[k] = x;  // the old material can be this very sample
         const double v = replayed[k] * newGain[k] + old[k] * oldGain[k];

@@ -159,17 +159,22 @@ const char *renderDir() { return std::getenv("RITORNEL_RENDER_DIR"); }
 
 class PlatformRenders : public testing::TestWithParam<Render> {};
 
+// Each render in both modes of the processor, so that every platform is
+// compared like with like: Pd flushes denormals on Linux x86 and Pd for
+// Windows does not, and hostile input holds denormals.
 TEST_P(PlatformRenders, WrittenForComparison)
 {
     if (!renderDir()) GTEST_SKIP() << "RITORNEL_RENDER_DIR names no folder to write to";
-    write(std::string(renderDir()) + "/" + GetParam().name + ".f32", play(GetParam()));
+    for (bool flush : {true, false}) {
+        DenormalMode mode(flush);
+        write(std::string(renderDir()) + "/" + GetParam().name + (flush ? "_flushed" : "_kept") + ".f32",
+              play(GetParam()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renders, PlatformRenders, testing::ValuesIn(kRenders),
                          [](const testing::TestParamInfo<Render> &info) { return std::string(info.param.name); });
 
-// Denormals in both modes of the processor: Pd flushes them on Linux, a
-// host that does not lets them reach the arithmetic. Compared like with like.
 TEST(PlatformRenders, DenormalInputWrittenForComparisonInBothModes)
 {
     if (!renderDir()) GTEST_SKIP() << "RITORNEL_RENDER_DIR names no folder to write to";

@@ -12,7 +12,8 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 # The sign of a NaN the processor makes (sqrt(-1) in [expr]) is the
-# processor's own: set on x86, clear on ARM. NaN is compared as NaN.
+# processor's own: set on x86, clear on ARM; and Pd for Windows prints a NaN
+# without its sign. NaN is compared as NaN.
 unsigned_nan() { sed -E 's/-nan\b/nan/g'; }
 if ! diff -u <(unsigned_nan <"$expected") <(printf '%s\n' "$actual" | unsigned_nan); then
     echo "console differs from $expected"

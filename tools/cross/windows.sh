@@ -82,8 +82,8 @@ target_prepare() {
     mkdir -p "$build/bin"
     local name run
     for name in pd wine; do
-        run="'$root/tools/cross/wine-run.sh'"
-        [ "$name" = pd ] && run="'$root/tools/cross/pd-windows.sh' '$pd_tree/bin/pd.com'"
+        run="'$root/tools/cross/windows/wine-run.sh'"
+        [ "$name" = pd ] && run="'$root/tools/cross/windows/pd.sh' '$pd_tree/bin/pd.com'"
         cat >"$build/bin/$name" <<EOF
 #!/usr/bin/env bash
 # $name under Wine, in the prefix of $build.
@@ -99,7 +99,8 @@ target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/x86_64-w64-mingw32.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$build/bin/wine" \
         "-DPD_EXECUTABLE=$build/bin/pd" "-DPD_INCLUDE_DIR=$pd_tree/src" \
-        "-DPD_IMPORT_LIBRARY=$pd_tree/src/pd.a" -DRITORNEL_BENCH=OFF
+        "-DPD_IMPORT_LIBRARY=$pd_tree/src/pd.a" -DRITORNEL_BENCH=OFF \
+        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 target_test() {

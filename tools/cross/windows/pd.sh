@@ -5,7 +5,7 @@
 # One Pd runs at a time in a prefix: Pd for Windows notes in the registry
 # that it is loading its libraries, and a second Pd that starts meanwhile
 # skips every library of its own ("Pd seems to have crashed on startup").
-# usage: pd-windows.sh PD.COM [PD ARGUMENTS...]   (WINEPREFIX set by the caller)
+# usage: pd.sh PD.COM [PD ARGUMENTS...]   (WINEPREFIX set by the caller)
 program=$1
 shift
 args=()
