@@ -7,8 +7,9 @@
 #
 # Everything lands in build-TARGET/: what the target fetches once and keeps
 # (the foreign Pd and its libraries), the build (the external at
-# build-TARGET/ritornel~/, as in the native build), and the instrumented build
-# where the target has one. --build-only stops after the build.
+# build-TARGET/ritornel~/, as in the native build, and the deken package),
+# and the instrumented build where the target has one. --build-only stops
+# after the build and the package.
 #
 # A target is the file tools/cross/TARGET.sh. It defines:
 #   target_packages     the machine's own Debian packages it needs, one per line
@@ -131,6 +132,7 @@ step "build into $build"
 mapfile -t cmake_args < <(target_cmake_args)
 cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
+cmake --build "$build" --target deken | grep '^wrote '
 [ -n "$build_only" ] && { step "built"; exit 0; }
 
 step "tests"

@@ -51,8 +51,10 @@ target_prepare() {
 target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
-        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
-        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF
+    # the native build the platform renders compare with, for the tests only
+    [ -n "$build_only" ] ||
+        printf '%s\n' "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 target_test() {
