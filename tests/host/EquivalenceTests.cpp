@@ -264,6 +264,33 @@ TEST(Restart, WithTheSameSettingsRetimesTheLFOs)
     }
 }
 
+// A take that ended on a slice of one sample: the crossfade into the next
+// take reads its old material one sample ahead of where it records, so each
+// old sample must be read before the next input sample is recorded over it.
+TEST(Crossfade, OldMaterialOneSampleAheadIsReadBeforeItIsRecordedOver)
+{
+    Pair pair;
+    pair.restart(13);
+    Script script{std::mt19937(13)};
+    long clock = 0;
+    std::vector<float> in(64);
+    for (int b = 0; b < 80; ++b) {  // a take and more recorded, so the old material is there
+        script.fillInput(in, clock);
+        expectSameBlock(pair, in, false, unsigned(script.random()), "defaults block " + std::to_string(b));
+    }
+    for (ritornel *fx : {&pair.engine, &pair.plain}) {
+        fx->takeLength = 3000;
+        fx->writeIndex = 3000;  // the take is full
+        fx->sliceLength = 1;    // and its last slice was one sample
+        fx->readIndex = 1;
+        fx->crossfadeRemaining = 0;
+    }
+    for (float &x : in) x = float(++clock);  // a ramp: each sample tells where it was read
+    expectSameBlock(pair, in, false, 1, "the new take");
+    ASSERT_EQ(pair.plain.prevSliceLength, 1);
+    EXPECT_GT(pair.plain.crossfadeLength, 2);
+}
+
 TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
 {
     const EquivalenceCase c = GetParam();
