@@ -25,7 +25,9 @@ target_prepare() {
     local stamp=$sysroot/.packages
     if [ ! -f "$stamp" ]; then
         private_apt "$debian_arch"
-        papt update -qq
+        # a source of the machine's that has nothing for this architecture
+        # must not stop it: what matters is that Pd resolves below
+        papt update -qq || echo "some package lists did not download; going on with those that did"
         # the packages as apt resolves them for an empty system: the first of
         # each set of alternatives, no recommendations
         local wanted
