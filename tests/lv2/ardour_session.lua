@@ -54,5 +54,9 @@ for r in s:get_routes():iter() do
 end
 if found ~= 2 then fail(found .. " plugins after reload, not 2") end
 print("ok: two instances, every setting restored")
--- closing a loaded session hangs this Ardour's headless tool: leave at once
+-- closing a loaded session hangs this Ardour's headless tool: leave at once,
+-- but with the engine stopped first, or its process thread may still be
+-- running the plugins while the exit frees them (a crash in about 1 of 12
+-- runs on a busy machine)
+AudioEngine:stop(false)
 os.exit(0)
