@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build with the in-host tests also run
-# under valgrind memcheck, then the build instrumented with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# under valgrind memcheck, the build instrumented with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the cross builds in their own platforms'
+# Pd: 64-bit and 32-bit ARM Linux under qemu, Windows under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -9,4 +10,7 @@ bash "$root/tools/build.sh" -DRITORNEL_MEMCHECK=ON
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
-cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs"
+(cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
+for target in arm64 armhf windows; do
+    bash "$root/tools/cross-test.sh" "$target"
+done
