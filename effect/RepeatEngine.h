@@ -103,6 +103,7 @@ private:
         uint32_t bits[10];
     };
     DecisionSettings decisionSettings() const;
+    bool learnedFrom(const DecisionSettings &now) const;
     void prepareBlock(BlockSettings &block);
     // What the last block's decisions worked out, and from which settings;
     // not known after suspend, which restarts the LFOs.

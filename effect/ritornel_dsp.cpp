@@ -102,7 +102,7 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
 void RepeatEngine::prepareBlock(BlockSettings &block)
 {
     const DecisionSettings now = decisionSettings();
-    if (settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0) {
+    if (learnedFrom(now)) {
         block = learned;
         return;
     }
@@ -271,8 +271,13 @@ int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 bool RepeatEngine::holdGoesOn() const
 {
     if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
-    const DecisionSettings now = decisionSettings();
-    return settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0 && lfosHoldStill();
+    return learnedFrom(decisionSettings()) && lfosHoldStill();
+}
+
+// Whether the kept per-block values were worked out from these settings.
+bool RepeatEngine::learnedFrom(const DecisionSettings &now) const
+{
+    return settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0;
 }
 
 RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
