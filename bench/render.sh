@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times tools/ritornel-render on long stereo files and reports the peak
+# Times render/ritornel-render on long stereo files and reports the peak
 # resident memory of each process it runs (the renderer, Pd, sox).
 # usage: bench/render.sh [MINUTES...]   (default: 10 60; --plot as a first
 #        argument also draws the picture)
@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 for length in "${minutes[@]}"; do
     input=$work/in-$length.wav
     sox -n -r 44100 -c 2 -b 24 "$input" synth $((length * 60)) pluck 220 pluck 330 tremolo 3 vol 0.7
-    /usr/bin/python3 - "$root/tools/ritornel-render" "$root/build/ritornel~" "$input" "$work/out.wav" "$length" \
+    /usr/bin/python3 - "$root/render/ritornel-render" "$root/build/ritornel~" "$input" "$work/out.wav" "$length" \
         "${plot[@]}" <<'EOF'
 import os, subprocess, sys, time
 

@@ -5,6 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/build.sh"
 mkdir -p "$root/out"
-"$root/tools/ritornel-render" "$root/examples/drumloop.wav" "$root/out/demo.wav" --plot "$root/out/demo.png" \
+"$root/render/ritornel-render" "$root/examples/drumloop.wav" "$root/out/demo.wav" --plot "$root/out/demo.png" \
     --external "$root/build/ritornel~"
 echo "wrote $root/out/demo.wav and $root/out/demo.png"

@@ -51,7 +51,7 @@ target_prepare() {
 }
 
 target_cmake_args() {
-    printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/$triple.cmake" \
+    printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/tools/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
         "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF
     # the native build the platform renders compare with, for the tests only

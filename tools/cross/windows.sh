@@ -96,7 +96,7 @@ EOF
 }
 
 target_cmake_args() {
-    printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/toolchains/x86_64-w64-mingw32.cmake" \
+    printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/tools/toolchains/x86_64-w64-mingw32.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$build/bin/wine" \
         "-DPD_EXECUTABLE=$build/bin/pd" "-DPD_INCLUDE_DIR=$pd_tree/src" \
         "-DPD_IMPORT_LIBRARY=$pd_tree/src/pd.a" -DRITORNEL_BENCH=OFF \

@@ -3,8 +3,8 @@
 
 #include "ParameterMappings.h"
 
-#include "../modulation/LFO.h"
-#include "../modulation/TempoRateTable.h"
+#include "modulation/LFO.h"
+#include "modulation/TempoRateTable.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 
 #include "ParameterMappings.h"
 
-#include "../modulation/LFO.h"
+#include "modulation/LFO.h"
 
 #include <cstring>
 

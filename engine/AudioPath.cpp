@@ -5,9 +5,9 @@
 #include "ParameterMappings.h"
 #include "ReplayKernel.h"
 
-#include "../modulation/LFO.h"
-#include "../modulation/TempoRateTable.h"
-#include "../modulation/Truncate.h"
+#include "modulation/LFO.h"
+#include "modulation/TempoRateTable.h"
+#include "modulation/Truncate.h"
 
 #include <cmath>
 #include <cstdlib>
