@@ -32,6 +32,16 @@ public:
     void setBufferLFOdepth(float f);
     void setBufferLFOshape(float f);
 
+    // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
+    // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
+    // and both LFOs put where they stand `position` samples after the song's
+    // start at the current tempo and rates.
+    void setTempoBpm(float bpm);
+    void lockLFOsToSong(int32_t position);
+    // Silence in the whole repeat buffer: what a restarted engine's first
+    // joins blend in is then the same whatever played before.
+    void clearAudioBuffer();
+
     // audio path; `outputs` may be `inputs`
     void doTheProcess(float *const *inputs, float *const *outputs, int32_t count);
     // Makes the repeat buffer at hostSampleRate(); leaves audioBuffer null when

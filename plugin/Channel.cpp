@@ -1,0 +1,28 @@
+#include "Channel.h"
+
+#include <new>
+
+Channel::Channel(float sampleRate) : random_(), engine_(&random_, sampleRate)
+{
+    engine_.createAudioBuffers();  // never in the audio callback
+    if (!engine_.audioBuffer) throw std::bad_alloc();
+}
+
+// The buffer is silent as a new object's is, whatever played before.
+// A new object's LFOs each seed the generator and draw two levels, then
+// both restart and draw two more each: the levels they play are the 3rd to
+// the 6th after the seed.
+void Channel::restart(uint32_t seed)
+{
+    random_.seed(seed);
+    random_.next();
+    random_.next();
+    engine_.suspend();
+    engine_.clearAudioBuffer();  // 1 MB: about 30 us, once per restart
+}
+
+void Channel::process(const float *in, float *out, uint32_t n)
+{
+    float *ins[] = {const_cast<float *>(in)}, *outs[] = {out};
+    engine_.doTheProcess(ins, outs, static_cast<int32_t>(n));
+}
