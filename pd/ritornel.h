@@ -33,24 +33,21 @@ public:
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
 
+    // A float at the float inlet of the table's row Row.
+    template <int Row>
+    static bool setAtInlet(flext_base *object, float &f);
+
 protected:
     // Pd's rate at the first processed block
     virtual float hostSampleRate() const;
 
 private:
+    template <int Row>
+    void bindInlets();
     void addNamedMessages();
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)
-    FLEXT_CALLBACK_F(setDivisor)
-    FLEXT_CALLBACK_F(setBuffer)
-    FLEXT_CALLBACK_F(setTempo)
-    FLEXT_CALLBACK_F(setDivisorLFOrate)
-    FLEXT_CALLBACK_F(setDivisorLFOdepth)
-    FLEXT_CALLBACK_F(setDivisorLFOshape)
-    FLEXT_CALLBACK_F(setBufferLFOrate)
-    FLEXT_CALLBACK_F(setBufferLFOdepth)
-    FLEXT_CALLBACK_F(setBufferLFOshape)
 };
 
 #endif
