@@ -63,7 +63,7 @@ void ritornel::bindInlets<controls::kControlCount>() {}
 
 ritornel::ritornel(int, t_atom *)
 {
-    post("_ ____ritornel~ --_ - __ _____");
+    post("ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo");
 
     sampleRate = std::trunc(Samplerate());
 
@@ -75,7 +75,7 @@ ritornel::ritornel(int, t_atom *)
     FLEXT_ADDMETHOD_(0, "help", m_help);
     addNamedMessages();
 
-    post("_ ____ ____ _");
+    post("ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)");
 }
 
 void ritornel::m_help() {}
