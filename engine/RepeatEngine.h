@@ -38,9 +38,6 @@ public:
     // start at the current tempo and rates.
     void setTempoBpm(float bpm);
     void lockLFOsToSong(int32_t position);
-    // Silence in the whole repeat buffer: what a restarted engine's first
-    // joins blend in is then the same whatever played before.
-    void clearAudioBuffer();
 
     // audio path; `outputs` may be `inputs`
     void doTheProcess(float *const *inputs, float *const *outputs, int32_t count);

@@ -6,7 +6,6 @@
 
 #include "modulation/LFO.h"
 
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -38,9 +37,4 @@ void RepeatEngine::lockLFOsToSong(int32_t position)
         lfo->updatePhaseStep(beats, *rateTable, pointsPerSample);
         lfo->syncToTheBeat(-position);
     }
-}
-
-void RepeatEngine::clearAudioBuffer()
-{
-    if (audioBuffer) std::memset(audioBuffer, 0, sizeof(float) * static_cast<size_t>(maxBufferLength));
 }

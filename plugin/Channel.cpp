@@ -8,7 +8,6 @@ Channel::Channel(float sampleRate) : random_(), engine_(&random_, sampleRate)
     if (!engine_.audioBuffer) throw std::bad_alloc();
 }
 
-// The buffer is silent as a new object's is, whatever played before.
 // A new object's LFOs each seed the generator and draw two levels, then
 // both restart and draw two more each: the levels they play are the 3rd to
 // the 6th after the seed.
@@ -18,7 +17,6 @@ void Channel::restart(uint32_t seed)
     random_.next();
     random_.next();
     engine_.suspend();
-    engine_.clearAudioBuffer();  // 1 MB: about 30 us, once per restart
 }
 
 void Channel::process(const float *in, float *out, uint32_t n)

@@ -125,7 +125,7 @@ public:
         } catch (const std::bad_alloc &) {
             // a channel without its repeat buffer plays silence, never crashes
         }
-        restart(seed_);
+        restart();
     }
 
     ~RitornelPlugin() override
@@ -225,7 +225,7 @@ protected:
     // as from a new Pd object.
     void activate() override
     {
-        if (ran_) restart(seed_);
+        if (ran_) restart();
         ran_ = false;
         stage_.jumpTo(outputSetting());
     }
@@ -237,7 +237,7 @@ protected:
         uint64_t position = 0;
         const bool jumped = transport_.restartsAt(time.playing, time.frame, frames, position);
         if (jumped) restartAt(position);
-        else if (reseed_.exchange(false)) restart(Transport::seedAt(seed_, time.playing ? position : 0));
+        else if (reseed_.exchange(false)) restart();
         ran_ = true;
         for (uint32_t c = 0; c < kChannels; ++c) {
             if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
@@ -276,14 +276,16 @@ private:
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
     }
 
-    void restart(uint32_t seed)
+    // The random shapes start from the instance's seed at every restart:
+    // the same passage plays the same random levels.
+    void restart()
     {
-        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed);
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed_);
     }
 
     void restartAt(uint64_t position)
     {
-        restart(Transport::seedAt(seed_, position));
+        restart();
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(Transport::lfoPosition(position));
     }
 

@@ -14,9 +14,6 @@ public:
     // Called at every block; true with the position to restart at.
     bool restartsAt(bool playing, uint64_t frame, uint32_t frames, uint64_t &position);
 
-    // The random levels' seed at a song position: the instance's own seed
-    // at position 0, a different one at each other position.
-    static uint32_t seedAt(uint32_t seed, uint64_t position);
     // A song position as the LFOs count it; wraps after 2^31 samples (12 hours at 48 kHz).
     static int32_t lfoPosition(uint64_t position) { return static_cast<int32_t>(position & 0x7fffffffu); }
 

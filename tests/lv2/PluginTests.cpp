@@ -358,14 +358,18 @@ TEST_P(TempoInUse, LfosFollowTheTempoTheOutputShows)
     const TempoCase c = GetParam();
     const int samples = kRate * 3, block = 512;
     const std::vector<float> in = noise(samples, 4);
-    Instance fx(world(), kMono, kRate), byHand(world(), kMono, kRate);
+    // and a tempo 10 bpm off, which must sound otherwise
+    Instance fx(world(), kMono, kRate), byHand(world(), kMono, kRate), off(world(), kMono, kRate);
     apply(fx, kFastLfos);
     apply(byHand, kFastLfos);
+    apply(off, kFastLfos);
     fx.set("follow", c.follow);
     fx.set("bpm", c.ownBpm);
     byHand.set("follow", 0);
     byHand.set("bpm", c.inUse);
-    std::vector<float> out(samples), reference(samples);
+    off.set("follow", 0);
+    off.set("bpm", c.inUse < 30 ? c.inUse + 10 : c.inUse - 10);
+    std::vector<float> out(samples), reference(samples), otherTempo(samples);
     for (int at = 0; at < samples; at += block) {
         // the transport stands still at the song's start: the sound starts
         // as it does without one
@@ -373,9 +377,11 @@ TEST_P(TempoInUse, LfosFollowTheTempoTheOutputShows)
         const int n = std::min(block, samples - at);
         fx.run({in.data() + at}, {out.data() + at}, n);
         byHand.run({in.data() + at}, {reference.data() + at}, n);
+        off.run({in.data() + at}, {otherTempo.data() + at}, n);
     }
     EXPECT_EQ(c.inUse, fx.get("tempo_in_use"));
     EXPECT_EQ(-1, firstDifference(reference, out));
+    EXPECT_NE(-1, firstDifference(otherTempo, out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, TempoInUse,
@@ -422,7 +428,7 @@ TEST(SongLock, SamePassageIsBitIdenticalAfterRelocatesAndStops)
     const std::vector<float> again = playFrom(fx, 96000, in);
     EXPECT_EQ(-1, firstDifference(first, again));
     const std::vector<float> elsewhere = playFrom(fx, 96001, in);
-    EXPECT_NE(-1, firstDifference(first, elsewhere)) << "one sample later, the random shapes are others";
+    EXPECT_NE(-1, firstDifference(first, elsewhere)) << "one sample later is another passage";
 }
 
 namespace {
@@ -463,6 +469,49 @@ INSTANTIATE_TEST_SUITE_P(Starts, LfoPhase,
                                          LockCase{"two beats later", 2 * 22050, true},
                                          LockCase{"half a beat later", 22050 / 2, false},
                                          LockCase{"a beat later: the take LFO half a cycle on", 22050, false}));
+
+namespace {
+
+// How many of the slices the square divisor LFO cut in the first half of
+// its cycle at their song position: at 120 bpm and 44.1 kHz, one cycle per
+// beat of 22050 samples.
+double slicesMatchingTheFirstHalfOfTheBeat(int64_t start)
+{
+    const int beat = 22050, samples = 6 * beat;
+    Instance fx(world(), kMono, kRate);
+    apply(fx, {{"divisor", 8}, {"take", 400}, {"divisor_shape", 2}, {"divisor_rate", 7}, {"divisor_depth", 1},
+               {"take_depth", 0}});
+    const std::vector<pdtest::Slice> slices = pdtest::slicesOf(playFrom(fx, start, ramp(samples)));
+    int shortest = samples, longest = 0;
+    for (const pdtest::Slice &s : slices) {
+        shortest = std::min(shortest, s.length);
+        longest = std::max(longest, s.length);
+    }
+    int matching = 0, counted = 0;
+    for (const pdtest::Slice &s : slices) {
+        if (s.live()) continue;
+        const int64_t at = (start + s.start) % beat;
+        if (std::min(at, beat - at) < 400 || std::abs(at - beat / 2) < 400) continue;  // too near a flip
+        ++counted;
+        matching += (s.length * 2 > shortest + longest) == (at < beat / 2);
+    }
+    return counted > 20 ? static_cast<double>(matching) / counted : -1;
+}
+
+} // namespace
+
+// Against the beat the LFO stands where the song position puts it, from
+// wherever play starts: the square divisor LFO cuts long slices in the same
+// half of every beat, started on a beat or an eighth, a quarter or three
+// eighths of a beat later.
+TEST(SongLock, LfoPhaseAgainstTheBeatIsTheSameFromAnyStart)
+{
+    const int64_t onTheBeat = 4 * 22050;
+    const double reference = slicesMatchingTheFirstHalfOfTheBeat(onTheBeat);
+    ASSERT_TRUE(reference > 0.9 || (reference >= 0 && reference < 0.1)) << reference;
+    for (int64_t later : {22050 / 8, 22050 / 4, 3 * 22050 / 8})
+        EXPECT_NEAR(reference, slicesMatchingTheFirstHalfOfTheBeat(onTheBeat + later), 0.1) << later << " samples later";
+}
 
 // The random shapes come from a seed each instance saves: two instances
 // differ, an instance restored from the other's state plays what it plays.
