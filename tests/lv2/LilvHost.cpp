@@ -164,7 +164,9 @@ void Instance::sendPosition(const Position &p)
     lv2_atom_forge_set_buffer(&forge_, events_.data() + sizeof(LV2_Atom) + seq->atom.size,
                               events_.size() - sizeof(LV2_Atom) - seq->atom.size);
     const uint32_t start = static_cast<uint32_t>(forge_.offset);
-    const double beats = p.frame / static_cast<double>(sampleRate_) * p.bpm / 60.0;
+    // the bar and beat the host counts; none for a tempo no host sends
+    double beats = p.frame / static_cast<double>(sampleRate_) * p.bpm / 60.0;
+    if (!(std::fabs(beats) < 1e15)) beats = 0;
     lv2_atom_forge_frame_time(&forge_, 0);
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge_, &object, 0, urids_.map(LV2_TIME__Position));
