@@ -39,26 +39,24 @@ inline void storeTwoFloats(float *p, __m128 v)
 
 } // namespace
 
-void RepeatEngine::createAudioBuffers()
+void RepeatEngine::makeAudioBuffer(float rate)
 {
-    float r = hostSampleRate();
+    float r = rate;
     if (!(r > 0.0f)) r = kFallbackRate;
     sampleRate = r;
     maxBufferLength = truncToInt(static_cast<double>(r) / kBufferSeconds * 4.0);
     // A take is never shorter than 2 samples, so the buffer never is either.
     if (maxBufferLength < 2) maxBufferLength = 2;
-    // Plain malloc: a failure leaves the buffer absent instead of ending the host,
-    // and the next block tries again.
+    // Plain malloc: a failure leaves the buffer absent instead of ending the
+    // host, which can try again at a later block.
     audioBuffer = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(maxBufferLength)));
 }
 
 // Most blocks hold no slice boundary: they need no decision and none of the
 // values that only decisions read. Each way out is a tail call, so the block
 // without a crossfade runs without saving a register.
-void RepeatEngine::doTheProcess(float *const *inputs, float *const *outputs, int32_t count)
+void RepeatEngine::doTheProcess(const float *in, float *out, int32_t count)
 {
-    const float *in = inputs[0];
-    float *out = outputs[0];
     if (audioBuffer && count > 0 && count <= sliceLength - readIndex) {
         if (crossfadeRemaining > 0) return fadeAndPlay(in, out, count);
         return plainRun(in, out, count);
@@ -69,7 +67,6 @@ void RepeatEngine::doTheProcess(float *const *inputs, float *const *outputs, int
 // Out of line, so that the blocks without a decision stay a short call.
 __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float *out, int32_t count)
 {
-    if (!audioBuffer) createAudioBuffers();
     if (!audioBuffer) {
         for (int32_t i = 0; i < count; ++i) out[i] = 0.0f;
         return;
@@ -109,8 +106,8 @@ void RepeatEngine::prepareBlock(BlockSettings &block)
     learnedWith = now;
     settingsLearned = false;
     lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
-    divisorLFO->pickTheLFOwaveform();
-    bufferLFO->pickTheLFOwaveform();
+    divisorLFO.pickTheLFOwaveform();
+    bufferLFO.pickTheLFOwaveform();
     beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 }
 
@@ -246,7 +243,7 @@ bool RepeatEngine::holdsUntilTakeEnd() const
 // or NaN step makes it NaN, which the LFO turns into the start of its cycle.
 bool RepeatEngine::lfosHoldStill() const
 {
-    return std::isfinite(divisorLFO->phaseStep) && std::isfinite(bufferLFO->phaseStep);
+    return std::isfinite(divisorLFO.phaseStep) && std::isfinite(bufferLFO.phaseStep);
 }
 
 // Up to the end of the take, every sample is recorded and the output holds
@@ -283,8 +280,8 @@ bool RepeatEngine::learnedFrom(const DecisionSettings &now) const
 RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
 {
     const float values[] = {divisorParam, bufferParam, crossfadeParam, tempoParam,
-                            divisorLFO->rateParam, divisorLFO->depthParam, divisorLFO->shapeParam,
-                            bufferLFO->rateParam, bufferLFO->depthParam, bufferLFO->shapeParam};
+                            divisorLFO.rateParam, divisorLFO.depthParam, divisorLFO.shapeParam,
+                            bufferLFO.rateParam, bufferLFO.depthParam, bufferLFO.shapeParam};
     static_assert(sizeof values == sizeof(DecisionSettings), "every setting a decision reads");
     DecisionSettings settings;
     std::memcpy(&settings, values, sizeof settings);
@@ -323,8 +320,8 @@ void RepeatEngine::decideSlice(BlockSettings &block)
 void RepeatEngine::advanceLFOs()
 {
     if (prevSliceLength == 0 && lfosHoldStill()) return;
-    divisorLFO->advancePhase(prevSliceLength);
-    bufferLFO->advancePhase(prevSliceLength);
+    divisorLFO.advancePhase(prevSliceLength);
+    bufferLFO.advancePhase(prevSliceLength);
 }
 
 // At the first decision of a block, right after the LFO advance: the shape
@@ -334,11 +331,11 @@ void RepeatEngine::advanceLFOs()
 // block would set the same steps again.
 void RepeatEngine::learnBlockSettings(BlockSettings &block)
 {
-    block.divisorShape = divisorLFO->shapeNumber();
-    block.bufferShape = bufferLFO->shapeNumber();
+    block.divisorShape = divisorLFO.shapeNumber();
+    block.bufferShape = bufferLFO.shapeNumber();
     block.divisorBase = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
-    divisorLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
-    bufferLFO->updatePhaseStep(beatsPerSecond, *rateTable, lfoPointsPerSample);
+    divisorLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
+    bufferLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
     block.known = true;
     learned = block;
     settingsLearned = true;
@@ -349,8 +346,8 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
 void RepeatEngine::startTake(const BlockSettings &block)
 {
     writeIndex = 0;
-    const double depth = bufferLFO->depthParam;
-    const double factor = 2.0 - (2.0 * bufferLFO->valueForShape(block.bufferShape) * depth - depth + 1.0);
+    const double depth = bufferLFO.depthParam;
+    const double factor = 2.0 - (2.0 * bufferLFO.valueForShape(block.bufferShape) * depth - depth + 1.0);
     const double shortness = 1.0 - bufferParam;
     const double ms = shortness * shortness * mapping::takeRangeMs + mapping::takeMinMs;
     takeLength = truncToInt(ms * sampleRate * kMsToSeconds);
@@ -365,8 +362,8 @@ float RepeatEngine::modulatedDivisor(const BlockSettings &block) const
 {
     const double d = block.divisorBase;
     if (d < 2.0) return static_cast<float>(d);
-    const double depth = divisorLFO->depthParam;
-    const double modulated = d * (2.0 * divisorLFO->valueForShape(block.divisorShape) * depth - depth + 1.0);
+    const double depth = divisorLFO.depthParam;
+    const double modulated = d * (2.0 * divisorLFO.valueForShape(block.divisorShape) * depth - depth + 1.0);
     return modulated < 2.0 ? 2.0f : static_cast<float>(modulated);
 }
 

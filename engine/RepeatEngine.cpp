@@ -3,9 +3,6 @@
 
 #include "ParameterMappings.h"
 
-#include "modulation/LFO.h"
-#include "modulation/TempoRateTable.h"
-
 #include <cstdlib>
 
 namespace {
@@ -21,39 +18,26 @@ float normalisedShape(float shape)
 
 } // namespace
 
-RepeatEngine::RepeatEngine(RandomSequence *random)
+RepeatEngineState::RepeatEngineState(RandomSequence *random)
     : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
       takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
       readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
-      rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
-      crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
-      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), learnedWith(),
-      learned(), settingsLearned(false)
+      rateTable(), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
+      crossfadeRemaining(0), divisorLFO(random), bufferLFO(random), fadeOldGain(0),
+      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0)
 {
-    try {
-        rateTable = new TempoRateTable;
-        divisorLFO = new LFO(random);
-        bufferLFO = new LFO(random);
-    } catch (...) {
-        // the destructor does not run for a half-built object
-        delete divisorLFO;
-        delete rateTable;
-        throw;
-    }
+}
 
+RepeatEngine::RepeatEngine(RandomSequence *random)
+    : RepeatEngineState(random), learnedWith(), learned(), settingsLearned(false)
+{
     suspend();
     initPresets();
     tempoParam = 0.148936167f; // 120 bpm
     beatsPerSecond = 2.0f;
 }
 
-RepeatEngine::~RepeatEngine()
-{
-    std::free(audioBuffer);
-    delete rateTable;
-    delete divisorLFO;
-    delete bufferLFO;
-}
+RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
 
 void RepeatEngine::suspend()
 {
@@ -65,8 +49,8 @@ void RepeatEngine::suspend()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
-    divisorLFO->reset();
-    bufferLFO->reset();
+    divisorLFO.reset();
+    bufferLFO.reset();
 }
 
 void RepeatEngine::initPresets()
@@ -81,12 +65,12 @@ void RepeatEngine::initPresets()
     wetGain = mapping::rootOf(mixParam);
     dryGain = mapping::rootOf(1.0 - mixParam);
     tempoParam = 0.0f;
-    divisorLFO->rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
-    divisorLFO->depthParam = 0.333f;
-    divisorLFO->shapeParam = 0.0f;         // sine
-    bufferLFO->rateParam = 0.0f;           // row 0, 1/6 cycle per beat
-    bufferLFO->depthParam = 0.06f;
-    bufferLFO->shapeParam = 0.428571433f;  // sawtooth
+    divisorLFO.rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
+    divisorLFO.depthParam = 0.333f;
+    divisorLFO.shapeParam = 0.0f;         // sine
+    bufferLFO.rateParam = 0.0f;           // row 0, 1/6 cycle per beat
+    bufferLFO.depthParam = 0.06f;
+    bufferLFO.shapeParam = 0.428571433f;  // sawtooth
 }
 
 void RepeatEngine::setDivisor(float f)
@@ -105,14 +89,14 @@ void RepeatEngine::setBuffer(float f)
 
 void RepeatEngine::setTempo(float f) { tempoParam = positiveOrZero(f); }
 
-void RepeatEngine::setDivisorLFOrate(float f) { divisorLFO->rateParam = normalisedRate(f); }
+void RepeatEngine::setDivisorLFOrate(float f) { divisorLFO.rateParam = normalisedRate(f); }
 
-void RepeatEngine::setDivisorLFOdepth(float f) { divisorLFO->depthParam = positiveOrZero(f); }
+void RepeatEngine::setDivisorLFOdepth(float f) { divisorLFO.depthParam = positiveOrZero(f); }
 
-void RepeatEngine::setDivisorLFOshape(float f) { divisorLFO->shapeParam = normalisedShape(f); }
+void RepeatEngine::setDivisorLFOshape(float f) { divisorLFO.shapeParam = normalisedShape(f); }
 
-void RepeatEngine::setBufferLFOrate(float f) { bufferLFO->rateParam = normalisedRate(f); }
+void RepeatEngine::setBufferLFOrate(float f) { bufferLFO.rateParam = normalisedRate(f); }
 
-void RepeatEngine::setBufferLFOdepth(float f) { bufferLFO->depthParam = positiveOrZero(f); }
+void RepeatEngine::setBufferLFOdepth(float f) { bufferLFO.depthParam = positiveOrZero(f); }
 
-void RepeatEngine::setBufferLFOshape(float f) { bufferLFO->shapeParam = normalisedShape(f); }
+void RepeatEngine::setBufferLFOshape(float f) { bufferLFO.shapeParam = normalisedShape(f); }

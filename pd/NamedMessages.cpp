@@ -73,7 +73,7 @@ void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)
 {
     const NamedSetting *setting = settingNamed(name);
     if (!setting) return;  // only the names above are bound
-    RepeatEngine &engine = *this;
+    RepeatEngine &engine = engine_;
     if (argc == 1 && IsFloat(argv[0])) {
         (engine.*setting->handler)(setting->toInletValue(GetFloat(argv[0])));
         return;

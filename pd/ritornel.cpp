@@ -2,7 +2,6 @@
 #include "ritornel.h"
 #include "Export.h"
 
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -33,8 +32,6 @@ void ritornel::operator delete(void *object)
 ritornel::ritornel(int, t_atom *)
 {
     post("_ ____ritornel~ --_ - __ _____");
-
-    sampleRate = std::trunc(Samplerate());
 
     AddInSignal(1);
     AddInFloat(9);
@@ -70,12 +67,10 @@ ritornel::ritornel(int, t_atom *)
 
 void ritornel::m_help() {}
 
-// flext keeps the signal vectors in one array, the inlets' first: with one
-// signal inlet the outlet's vector follows its vector.
+// The buffer is made at the first block, for Pd's rate then; without the
+// memory the engine plays silence and the next block tries again.
 void ritornel::CbSignal()
 {
-    t_sample *const *vectors = InSig();
-    doTheProcess(vectors, vectors + 1, Blocksize());
+    engine_.createAudioBuffers(Samplerate());
+    engine_.doTheProcess(InSig()[0], OutSig()[0], Blocksize());
 }
-
-float ritornel::hostSampleRate() const { return Samplerate(); }

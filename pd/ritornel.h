@@ -11,8 +11,8 @@
 
 #include "RepeatEngine.h"
 
-// One "ritornel~" box: the repeat engine with Pd's inlets and outlet.
-class ritornel : public flext_dsp, public RepeatEngine {
+// One "ritornel~" box: Pd's inlets and outlet around the repeat engine it holds.
+class ritornel : public flext_dsp {
     FLEXT_HEADER(ritornel, flext_dsp)
 
 public:
@@ -25,6 +25,9 @@ public:
     static void *operator new(size_t bytes);
     static void operator delete(void *object);
 
+    // the engine behind the box, for the tests and the benchmark that drive it
+    RepeatEngine &engine() { return engine_; }
+
     virtual void m_help();
     // flext's per-block callback itself, not the m_signal it calls by
     // default: one virtual call less per block, which block size 1 feels.
@@ -33,12 +36,19 @@ public:
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
 
-protected:
-    // Pd's rate at the first processed block
-    virtual float hostSampleRate() const;
-
 private:
     void addNamedMessages();
+    void setDivisor(float f) { engine_.setDivisor(f); }
+    void setBuffer(float f) { engine_.setBuffer(f); }
+    void setTempo(float f) { engine_.setTempo(f); }
+    void setDivisorLFOrate(float f) { engine_.setDivisorLFOrate(f); }
+    void setDivisorLFOdepth(float f) { engine_.setDivisorLFOdepth(f); }
+    void setDivisorLFOshape(float f) { engine_.setDivisorLFOshape(f); }
+    void setBufferLFOrate(float f) { engine_.setBufferLFOrate(f); }
+    void setBufferLFOdepth(float f) { engine_.setBufferLFOdepth(f); }
+    void setBufferLFOshape(float f) { engine_.setBufferLFOshape(f); }
+
+    RepeatEngine engine_;
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)

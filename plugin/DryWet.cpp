@@ -12,8 +12,7 @@ const double kQuarterTurn = 1.5707963267948966;
 
 void runEngine(RepeatEngine &engine, const float *in, float *out, uint32_t n)
 {
-    float *ins[] = {const_cast<float *>(in)}, *outs[] = {out};
-    engine.doTheProcess(ins, outs, static_cast<int32_t>(n));
+    engine.doTheProcess(in, out, static_cast<int32_t>(n));
 }
 
 } // namespace

@@ -18,9 +18,9 @@ const int kSamples = 4096;
 const int kGlideSamples = 2048;  // past the 20 ms glide of the mix gains at any test rate
 
 // every ritornel~ inside an abstraction, in box order
-std::vector<ritornel *> effectsInside(t_object *abstraction)
+std::vector<RepeatEngine *> effectsInside(t_object *abstraction)
 {
-    std::vector<ritornel *> found;
+    std::vector<RepeatEngine *> found;
     for (t_gobj *g = subpatchOf(abstraction)->gl_list; g; g = g->g_next)
         if (std::string(pd_class(&g->g_pd)->c_name->s_name) == "ritornel~")
             found.push_back(effectOf(reinterpret_cast<t_object *>(g)));
@@ -81,9 +81,9 @@ TEST(Companion, TempoInBpmReachesTheObjectAsItsZeroToOneValue)
         Patch p("#X obj 10 10 " + std::string(c.box) + ";\n#X obj 10 50 r comp_bpm;\n#X connect 1 0 0 "
                 + (std::string(c.box).find("stereo") != std::string::npos ? "4" : "3") + ";\n");
         if (c.bpmSent) sendFloat("comp_bpm", std::stof(c.bpmSent));
-        const std::vector<ritornel *> effects = effectsInside(p.object(0));
+        const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
         ASSERT_FALSE(effects.empty());
-        for (ritornel *fx : effects) EXPECT_EQ(fx->tempoParam, c.expected);
+        for (RepeatEngine *fx : effects) EXPECT_EQ(fx->state().tempoParam, c.expected);
     }
 }
 
@@ -124,11 +124,11 @@ TEST(Companion, StereoChannelsShareEverySetting)
             "#X connect 1 0 0 2;\n#X connect 2 0 0 9;\n");
     sendFloat("st_div", 8);
     sendFloat("st_depth", 0.5f);
-    const std::vector<ritornel *> effects = effectsInside(p.object(0));
+    const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
     ASSERT_EQ(effects.size(), 2u);
-    for (ritornel *fx : effects) {
-        EXPECT_EQ(fx->divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
-        EXPECT_EQ(fx->bufferLFO->depthParam, 0.5f);
+    for (RepeatEngine *fx : effects) {
+        EXPECT_EQ(fx->state().divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
+        EXPECT_EQ(fx->state().bufferLFO.depthParam, 0.5f);
     }
 }
 

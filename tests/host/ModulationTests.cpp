@@ -14,7 +14,7 @@ using namespace pdtest;
 
 namespace {
 
-double divisorOf(const ritornel &fx)
+double divisorOf(const RepeatEngine::State &fx)
 {
     return double(fx.divisorParam) * fx.divisorParam * 220.08f + 1.92f;
 }
@@ -98,7 +98,7 @@ TEST(Modulation, LongRunWithChangingSettingsStaysFiniteAndInsideTheBuffer)
             rig.set(inlet, unit(random) * ranges[inlet]);
         }
         tick();
-        const ritornel &fx = rig.fx();
+        const RepeatEngine::State &fx = rig.fx();
         ASSERT_LE(fx.takeLength, fx.maxBufferLength);
         ASSERT_GE(fx.takeLength, 2);
         ASSERT_LE(fx.writeIndex, fx.takeLength);

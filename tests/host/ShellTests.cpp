@@ -22,7 +22,7 @@ const char *const kFirstLine = "_ ____ritornel~ --_ - __ _____";
 const char *const kSecondLine = "_ ____ ____ _";
 
 // the stored value of every field that construction fixes
-void expectFactoryState(const ritornel &fx)
+void expectFactoryState(const RepeatEngine::State &fx)
 {
     EXPECT_EQ(fx.divisorParam, 0.337577492f);
     EXPECT_EQ(fx.bufferParam, 0.716874003f);
@@ -38,26 +38,22 @@ void expectFactoryState(const ritornel &fx)
     EXPECT_EQ(fx.effectiveDivisor, 0.0f);
     EXPECT_EQ(fx.lfoPointsPerSample, 0.0f);
     EXPECT_EQ(fx.beatsPerSecond, 2.0f);
-    ASSERT_NE(fx.rateTable, nullptr);
-    EXPECT_EQ(fx.rateTable->rates[23], 3000.0f);
+    EXPECT_EQ(fx.rateTable.rates[23], 3000.0f);
     EXPECT_EQ(fx.maxBufferLength, 252000);
-    EXPECT_EQ(fx.sampleRate, std::trunc(sys_getsr()));
+    EXPECT_EQ(fx.sampleRate, 0.0f);  // until the buffer is made
     EXPECT_EQ(fx.crossfadeLength, 0);
     EXPECT_EQ(fx.crossfadeRemaining, 0);
     EXPECT_EQ(fx.fadeOldGain, 0.0f);
     EXPECT_EQ(fx.fadeNewGain, 0.0f);
     EXPECT_EQ(fx.fadeRotCos, 0.0f);
     EXPECT_EQ(fx.fadeRotSin, 0.0f);
-    ASSERT_NE(fx.divisorLFO, nullptr);
-    ASSERT_NE(fx.bufferLFO, nullptr);
-    ASSERT_NE(fx.divisorLFO, fx.bufferLFO);
-    EXPECT_EQ(fx.divisorLFO->rateParam, 0.286956519f);
-    EXPECT_EQ(fx.divisorLFO->depthParam, 0.333f);
-    EXPECT_EQ(fx.divisorLFO->shapeParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO->rateParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO->depthParam, 0.06f);
-    EXPECT_EQ(fx.bufferLFO->shapeParam, 0.428571433f);
-    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
+    EXPECT_EQ(fx.divisorLFO.rateParam, 0.286956519f);
+    EXPECT_EQ(fx.divisorLFO.depthParam, 0.333f);
+    EXPECT_EQ(fx.divisorLFO.shapeParam, 0.0f);
+    EXPECT_EQ(fx.bufferLFO.rateParam, 0.0f);
+    EXPECT_EQ(fx.bufferLFO.depthParam, 0.06f);
+    EXPECT_EQ(fx.bufferLFO.shapeParam, 0.428571433f);
+    for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
         EXPECT_EQ(lfo->phase, 0.0f);
         EXPECT_EQ(lfo->phaseStep, 1.0f);
         EXPECT_EQ(lfo->activeWave, lfo->sineWave);
@@ -73,7 +69,7 @@ TEST(Creation, AnyArgumentsGiveTheFactoryObjectWithItsInletsAndOutlet)
         Patch patch(std::string("#X obj 10 10 ritornel~ ") + arguments + ";\n");
         t_object *box = patch.object(0);
         ASSERT_NE(box, nullptr);
-        expectFactoryState(*effectOf(box));
+        expectFactoryState(effectOf(box)->state());
         ASSERT_EQ(obj_ninlets(box), 10);
         EXPECT_TRUE(obj_issignalinlet(box, 0));
         for (int k = 1; k <= 9; ++k) EXPECT_FALSE(obj_issignalinlet(box, k)) << "inlet " << k;
@@ -93,12 +89,10 @@ TEST(Creation, PostsExactlyTwoLinesPerBox)
 TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
 {
     Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n");
-    ritornel *a = patch.effect(0);
-    ritornel *b = patch.effect(1);
-    EXPECT_NE(a->rateTable, b->rateTable);
-    EXPECT_NE(a->divisorLFO, b->divisorLFO);
-    EXPECT_NE(a->bufferLFO, b->bufferLFO);
-    EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
+    RepeatEngine *a = patch.effect(0);
+    RepeatEngine *b = patch.effect(1);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->state().audioBuffer, nullptr);  // never processed: freed with no buffer
 }
 
 // flext's blocks are 4-byte aligned on 32-bit processors; the object holds doubles
@@ -106,14 +100,24 @@ TEST(Creation, ObjectsSitAtTheirOwnAlignment)
 {
     Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n#X obj 10 70 ritornel~;\n");
     for (int box = 0; box < 3; ++box)
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(patch.effect(box)) % alignof(ritornel), 0u) << "box " << box;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(objectOf(patch.object(box))) % alignof(ritornel), 0u) << "box " << box;
 }
 
-TEST(Creation, TakesTheHostSampleRateTruncated)
+// A box made while Pd stands at one rate and first run at another takes the
+// rate of its first block: what a box takes at its creation counts for nothing.
+TEST(Creation, TakesTheRateOfItsFirstBlockNotOfItsCreation)
 {
+    const int rate = static_cast<int>(sys_getsr());
+    const int other = rate == 48000 ? 44100 : 48000;
     Rig rig(64);
-    EXPECT_EQ(rig.fx().sampleRate, std::trunc(sys_getsr()));
-    EXPECT_EQ(rig.fx().maxBufferLength, 252000);  // until the first block
+    setHostRate(other);
+    rig.run();
+    setHostRate(rate);
+    dspOn();  // the rate changes when DSP starts; later tests build at it
+    dspOff();
+    ASSERT_EQ(sys_getsr(), float(rate));
+    EXPECT_EQ(rig.fx().sampleRate, float(other));
+    EXPECT_EQ(rig.fx().maxBufferLength, int(other / double(0.7f) * 4));
 }
 
 TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
@@ -140,19 +144,19 @@ float shapeRule(float f) { return f > 0.0f ? float(double(f) / 7.0f) : 0.0f; }
 struct Inlet {
     int number;
     float (*rule)(float);
-    float (*stored)(const ritornel &);
+    float (*stored)(const RepeatEngine::State &);
 };
 
 const Inlet kInlets[] = {
-    {1, divisorRule, [](const ritornel &r) { return r.divisorParam; }},
-    {2, bufferRule, [](const ritornel &r) { return r.bufferParam; }},
-    {3, positiveRule, [](const ritornel &r) { return r.tempoParam; }},
-    {4, rateRule, [](const ritornel &r) { return r.divisorLFO->rateParam; }},
-    {5, positiveRule, [](const ritornel &r) { return r.divisorLFO->depthParam; }},
-    {6, shapeRule, [](const ritornel &r) { return r.divisorLFO->shapeParam; }},
-    {7, rateRule, [](const ritornel &r) { return r.bufferLFO->rateParam; }},
-    {8, positiveRule, [](const ritornel &r) { return r.bufferLFO->depthParam; }},
-    {9, shapeRule, [](const ritornel &r) { return r.bufferLFO->shapeParam; }},
+    {1, divisorRule, [](const RepeatEngine::State &r) { return r.divisorParam; }},
+    {2, bufferRule, [](const RepeatEngine::State &r) { return r.bufferParam; }},
+    {3, positiveRule, [](const RepeatEngine::State &r) { return r.tempoParam; }},
+    {4, rateRule, [](const RepeatEngine::State &r) { return r.divisorLFO.rateParam; }},
+    {5, positiveRule, [](const RepeatEngine::State &r) { return r.divisorLFO.depthParam; }},
+    {6, shapeRule, [](const RepeatEngine::State &r) { return r.divisorLFO.shapeParam; }},
+    {7, rateRule, [](const RepeatEngine::State &r) { return r.bufferLFO.rateParam; }},
+    {8, positiveRule, [](const RepeatEngine::State &r) { return r.bufferLFO.depthParam; }},
+    {9, shapeRule, [](const RepeatEngine::State &r) { return r.bufferLFO.shapeParam; }},
 };
 
 const float kProbeValues[] = {-1e30f, -23.0f, -3.0f, -1.0f, -0.0f, 0.0f, 0.5f, 1.0f, 1.92f, 1.9200001f,
@@ -241,7 +245,7 @@ TEST(Handlers, InfinityHasNoUpperBound)
 TEST(Messages, FtSelectorsAtTheLeftInletReachTheSameHandlers)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     for (const Inlet &inlet : kInlets) {
         SCOPED_TRACE(testing::Message() << "ft" << inlet.number);
         const std::string selector = "ft" + std::to_string(inlet.number);
@@ -258,7 +262,7 @@ TEST(Messages, HelpAndLoadbangPostNothingAndChangeNothing)
     sendTo(patch.object(0), "loadbang", {});
     sendTo(patch.object(0), "loadbang", {floatAtom(0)});
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
-    expectFactoryState(*patch.effect(0));
+    expectFactoryState(patch.effect(0)->state());
 }
 
 TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
@@ -268,7 +272,7 @@ TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
     sendTo(patch.object(0), "foo", {floatAtom(1), symbolAtom("bar")});
     const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
     EXPECT_EQ(console.lines(), expected);
-    expectFactoryState(*patch.effect(0));
+    expectFactoryState(patch.effect(0)->state());
 }
 
 namespace {
@@ -284,7 +288,7 @@ const char *const kInletNames[] = {"divisor", "take", "tempo", "divisor-rate", "
 TEST(NamedMessages, EachNameStoresWhatItsInletStores)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     for (const Inlet &inlet : kInlets) {
         const char *name = kInletNames[inlet.number - 1];
         for (float f : kProbeValues) {
@@ -298,7 +302,7 @@ TEST(NamedMessages, EachNameStoresWhatItsInletStores)
 TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     struct Case {
         float bpm, stored;
     };
@@ -315,7 +319,7 @@ TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
 TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     struct Case {
         std::vector<t_atom> words;
         float number;
@@ -329,12 +333,12 @@ TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         sendTo(patch.object(0), "divisor-shape", c.words);
-        EXPECT_EQ(fx.divisorLFO->shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.divisorLFO.shapeParam, shapeRule(c.number));
         sendTo(patch.object(0), "take-shape", c.words);
-        EXPECT_EQ(fx.bufferLFO->shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.bufferLFO.shapeParam, shapeRule(c.number));
         // the name the LFO gives back is the name sent
         char name[32] = "";
-        fx.bufferLFO->getShapeName(name);
+        fx.bufferLFO.getShapeName(name);
         std::string sent;
         for (const t_atom &word : c.words) sent += (sent.empty() ? "" : " ") + std::string(atom_getsymbol(&word)->s_name);
         EXPECT_EQ(sent, name);
