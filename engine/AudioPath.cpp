@@ -100,7 +100,7 @@ void RepeatEngine::prepareBlock(BlockSettings &block)
 {
     const DecisionSettings now = decisionSettings();
     if (learnedFrom(now)) {
-        block = learned;
+        block = {true, learnedDivisorShape, learnedBufferShape, divisorBase()};
         return;
     }
     learnedWith = now;
@@ -333,12 +333,18 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
 {
     block.divisorShape = divisorLFO.shapeNumber();
     block.bufferShape = bufferLFO.shapeNumber();
-    block.divisorBase = static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
+    block.divisorBase = divisorBase();
     divisorLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
     bufferLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
     block.known = true;
-    learned = block;
+    learnedDivisorShape = block.divisorShape;
+    learnedBufferShape = block.bufferShape;
     settingsLearned = true;
+}
+
+double RepeatEngine::divisorBase() const
+{
+    return static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
 }
 
 // A high take-LFO output makes the take shorter; the length stays inside the

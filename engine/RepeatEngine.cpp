@@ -29,7 +29,8 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 }
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
-    : RepeatEngineState(random), learnedWith(), learned(), settingsLearned(false)
+    : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
+      settingsLearned(false)
 {
     suspend();
     initPresets();

@@ -122,10 +122,13 @@ private:
     bool learnedFrom(const DecisionSettings &now) const;
     void prepareBlock(BlockSettings &block);
     // What the last block's decisions worked out, and from which settings;
-    // not known after suspend, which restarts the LFOs.
+    // not known after suspend, which restarts the LFOs. No double is kept
+    // (the divisor before the LFO is worked out again): the engine needs no
+    // more than 4-byte alignment on 32-bit processors, all flext gives there.
     DecisionSettings learnedWith;
-    BlockSettings learned;
+    int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
+    double divisorBase() const;
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

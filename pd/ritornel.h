@@ -18,13 +18,6 @@ class ritornel : public flext_dsp {
 public:
     ritornel(int argc, t_atom *argv);
 
-    // flext's allocator keeps its size word in front of the blocks it hands
-    // out, so on a 32-bit processor they are only 4-byte aligned, and the
-    // engine holds doubles: the object is placed inside a flext block at its
-    // own alignment.
-    static void *operator new(size_t bytes);
-    static void operator delete(void *object);
-
     // the engine behind the box, for the tests and the benchmark that drive it
     RepeatEngine &engine() { return engine_; }
 
@@ -37,6 +30,7 @@ public:
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
 
 private:
+    __attribute__((noinline, cold)) void firstBlock();
     void addNamedMessages();
     void setDivisor(float f) { engine_.setDivisor(f); }
     void setBuffer(float f) { engine_.setBuffer(f); }

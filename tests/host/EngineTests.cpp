@@ -310,6 +310,8 @@ TEST(Engine, SameOutputWhetherPdSharesTheInputAndOutputVector)
     EXPECT_EQ(a.object().InSig()[0], a.object().OutSig()[0]);
     EXPECT_NE(b.object().InSig()[0], b.object().OutSig()[0]);
     EXPECT_EQ(a.output(), b.output());
+    // the object takes its outlet's vector as the one after its inlet's
+    for (const Rig *rig : {&a, &b}) EXPECT_EQ(rig->object().InSig() + 1, rig->object().OutSig());
 }
 
 TEST(Engine, BlockSizeChangesNothingInTheOutput)

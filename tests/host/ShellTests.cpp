@@ -95,7 +95,7 @@ TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
     EXPECT_EQ(a->state().audioBuffer, nullptr);  // never processed: freed with no buffer
 }
 
-// flext's blocks are 4-byte aligned on 32-bit processors; the object holds doubles
+// flext's blocks are 4-byte aligned on 32-bit processors: nothing in the object may need more
 TEST(Creation, ObjectsSitAtTheirOwnAlignment)
 {
     Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n#X obj 10 70 ritornel~;\n");
