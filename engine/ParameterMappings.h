@@ -8,20 +8,41 @@
 // the other.
 namespace mapping {
 
-const float divisorMin = 1.92f;      // divisor = p^2 * 220.08 + 1.92
-const float divisorRange = 220.08f;
-const float takeMinMs = 1.0f;        // ms = (1 - p)^2 * 998 + 1
-const float takeRangeMs = 998.0f;
-const float tempoMinBpm = 57.0f;     // bpm = p * 423 + 57
-const float tempoRangeBpm = 423.0f;
-const float rateRows = 23.0f;        // p = row / 23
-const float shapeCount = 7.0f;       // p = shape / 7
+constexpr float divisorMin = 1.92f;      // divisor = p^2 * 220.08 + 1.92
+constexpr float divisorRange = 220.08f;
+constexpr float takeMinMs = 1.0f;        // ms = (1 - p)^2 * 998 + 1
+constexpr float takeRangeMs = 998.0f;
+constexpr float tempoMinBpm = 57.0f;     // bpm = p * 423 + 57
+constexpr float tempoRangeBpm = 423.0f;
+constexpr float rateRows = 23.0f;        // p = row / 23
+constexpr float shapeCount = 7.0f;       // p = shape / 7
 
 // The square roots of the handlers and of the dry/wet gains are taken in
 // single precision: the quotient is rounded to float first, as sqrtf takes
 // it. A root in double differs in the last place for everyday settings
 // (take 100 ms, divisor 19) and moves a take or a slice by one sample.
 inline float rootOf(double x) { return std::sqrt(static_cast<float>(x)); }  // sqrtf
+
+// A tempo in bpm as the tempo handler takes it, 0 to 1, in single precision
+// as Pd's [- 57] and [/ 423] work it out: a patch and a host reach the same
+// stored tempo from the same bpm.
+constexpr float bpmToTempo(float bpm) { return (bpm - tempoMinBpm) / tempoRangeBpm; }
+constexpr float tempoToBpm(float tempo) { return tempo * tempoRangeBpm + tempoMinBpm; }
+
+// The equal-power dry/wet law: wet = sin(mix x pi/2), dry = cos(mix x pi/2).
+// The ends are exact, so mix 1 is the effect alone and 0 the input alone;
+// outside 0 to 1 the nearest end, and not a number the effect alone.
+struct MixGains {
+    double wet, dry;
+};
+
+inline MixGains mixGains(float mix)
+{
+    const double quarterTurn = 1.5707963267948966;
+    if (!(mix < 1.0f)) return {1.0, 0.0};
+    if (!(mix > 0.0f)) return {0.0, 1.0};
+    return {std::sin(mix * quarterTurn), std::cos(mix * quarterTurn)};
+}
 
 } // namespace mapping
 

@@ -1,6 +1,7 @@
 // Construction, destruction, presets and the nine parameter handlers.
 #include "RepeatEngine.h"
 
+#include "Controls.h"
 #include "ParameterMappings.h"
 
 #include <cstdlib>
@@ -34,8 +35,7 @@ RepeatEngine::RepeatEngine(RandomSequence *random)
 {
     suspend();
     initPresets();
-    tempoParam = 0.148936167f; // 120 bpm
-    beatsPerSecond = 2.0f;
+    beatsPerSecond = 2.0f;  // the factory tempo, 120 bpm
 }
 
 RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
@@ -56,22 +56,15 @@ void RepeatEngine::suspend()
 
 void RepeatEngine::initPresets()
 {
-    divisorParam = 0.337577492f;  // divisor 27
-    bufferParam = 0.716874003f;   // 81 ms
     crossfadeParam = 0.06f;
     mixParam = 1.0f;
     // No inlet changes the mix, so its gains are worked out here: exactly 1
     // and 0, and wet x v + dry x x is v itself, with NaN input carried
     // through and the sign of a zero kept.
-    wetGain = mapping::rootOf(mixParam);
-    dryGain = mapping::rootOf(1.0 - mixParam);
-    tempoParam = 0.0f;
-    divisorLFO.rateParam = 0.286956519f;  // row 6, 3/4 cycle per beat
-    divisorLFO.depthParam = 0.333f;
-    divisorLFO.shapeParam = 0.0f;         // sine
-    bufferLFO.rateParam = 0.0f;           // row 0, 1/6 cycle per beat
-    bufferLFO.depthParam = 0.06f;
-    bufferLFO.shapeParam = 0.428571433f;  // sawtooth
+    const mapping::MixGains gains = mapping::mixGains(mixParam);
+    wetGain = static_cast<float>(gains.wet);
+    dryGain = static_cast<float>(gains.dry);
+    controls::applyFactorySettings(*this);
 }
 
 void RepeatEngine::setDivisor(float f)

@@ -3,46 +3,12 @@
 // shows its ten inlets as one bar; a message box can still reach every one.
 #include "ritornel.h"
 
-#include "ParameterMappings.h"
+#include "Controls.h"
 
-#include "modulation/LFO.h"
-
+#include <cstdio>
 #include <cstring>
 
 namespace {
-
-float sameValue(float f) { return f; }
-
-// bpm to the tempo inlet's 0 to 1, in single precision as [- 57] and [/ 423] do it
-float bpmToTempo(float bpm) { return (bpm - mapping::tempoMinBpm) / mapping::tempoRangeBpm; }
-
-struct NamedSetting {
-    const char *name;
-    void (RepeatEngine::*handler)(float);  // the handler of the inlet
-    float (*toInletValue)(float);
-    bool takesShapeName;
-    const char *example;  // the default, for the console line about a wrong argument
-};
-
-const NamedSetting kNamedSettings[] = {
-    {"divisor", &RepeatEngine::setDivisor, sameValue, false, "27"},
-    {"take", &RepeatEngine::setBuffer, sameValue, false, "81"},
-    {"tempo", &RepeatEngine::setTempo, sameValue, false, "0.1489"},
-    {"bpm", &RepeatEngine::setTempo, bpmToTempo, false, "120"},
-    {"divisor-rate", &RepeatEngine::setDivisorLFOrate, sameValue, false, "6"},
-    {"divisor-depth", &RepeatEngine::setDivisorLFOdepth, sameValue, false, "0.333"},
-    {"divisor-shape", &RepeatEngine::setDivisorLFOshape, sameValue, true, "sine"},
-    {"take-rate", &RepeatEngine::setBufferLFOrate, sameValue, false, "0"},
-    {"take-depth", &RepeatEngine::setBufferLFOdepth, sameValue, false, "0.06"},
-    {"take-shape", &RepeatEngine::setBufferLFOshape, sameValue, true, "sawtooth"},
-};
-
-const NamedSetting *settingNamed(const t_symbol *name)
-{
-    for (const NamedSetting &setting : kNamedSettings)
-        if (std::strcmp(flext::GetString(name), setting.name) == 0) return &setting;
-    return nullptr;
-}
 
 // A shape name may arrive as one symbol or, typed in a message box, as words.
 // Joined in a fixed buffer: a message allocates nothing.
@@ -62,33 +28,57 @@ int32_t shapeFromWords(int argc, const t_atom *argv)
     return LFO::shapeNamed(name);
 }
 
+// "sine, triangle, ..., random interpolating", for the error line.
+void listShapeNames(char *buffer, std::size_t size)
+{
+    buffer[0] = '\0';
+    for (int n = 0; n < controls::kShapeCount; ++n) {
+        std::strncat(buffer, n ? ", " : "", size - std::strlen(buffer) - 1);
+        std::strncat(buffer, kShapeNames[n], size - std::strlen(buffer) - 1);
+    }
+}
+
+// The factory setting as users type it: a shape by its name, a rate by its row.
+void writeFactory(const controls::Control &control, char *buffer, std::size_t size)
+{
+    if (control.kind == controls::Kind::shape)
+        std::snprintf(buffer, size, "%s", kShapeNames[static_cast<int>(control.factory)]);
+    else if (control.kind == controls::Kind::rateRow)
+        std::snprintf(buffer, size, "%d", static_cast<int>(control.factory));
+    else
+        std::snprintf(buffer, size, "%g", static_cast<double>(control.factory));
+}
+
 } // namespace
 
 void ritornel::addNamedMessages()
 {
-    for (const NamedSetting &setting : kNamedSettings) FLEXT_ADDMETHOD_(0, setting.name, setByName);
+    for (const controls::Control &control : controls::kControls) FLEXT_ADDMETHOD_(0, control.name, setByName);
 }
 
 void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)
 {
-    const NamedSetting *setting = settingNamed(name);
-    if (!setting) return;  // only the names above are bound
+    const controls::Control *control = controls::named(flext::GetString(name));
+    if (!control) return;  // only the table's names are bound
     RepeatEngine &engine = engine_;
     if (argc == 1 && IsFloat(argv[0])) {
-        (engine.*setting->handler)(setting->toInletValue(GetFloat(argv[0])));
+        (engine.*control->handler)(control->toHandler(GetFloat(argv[0])));
         return;
     }
-    if (setting->takesShapeName) {
+    char example[32];
+    writeFactory(*control, example, sizeof example);
+    if (control->kind == controls::Kind::shape) {
         const int32_t shape = shapeFromWords(argc, argv);
         if (shape >= 0) {
-            (engine.*setting->handler)(static_cast<float>(shape));
+            (engine.*control->handler)(static_cast<float>(shape));
             return;
         }
-        pd_error(thisHdr(), "ritornel~: %s takes a shape number 0 to 7 or a name (sine, triangle, square, "
-                 "sawtooth, reverse sawtooth, thorn, random, random interpolating), as in [%s %s(; "
-                 "nothing changed", setting->name, setting->name, setting->example);
+        char names[160];
+        listShapeNames(names, sizeof names);
+        pd_error(thisHdr(), "ritornel~: %s takes a shape number 0 to %d or a name (%s), as in [%s %s(; "
+                 "nothing changed", control->name, controls::kShapeCount - 1, names, control->name, example);
         return;
     }
-    pd_error(thisHdr(), "ritornel~: %s takes one number, as in [%s %s(; nothing changed", setting->name,
-             setting->name, setting->example);
+    pd_error(thisHdr(), "ritornel~: %s takes one number, as in [%s %s(; nothing changed", control->name,
+             control->name, example);
 }

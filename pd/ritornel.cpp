@@ -2,6 +2,9 @@
 #include "ritornel.h"
 #include "Export.h"
 
+#include "Controls.h"
+
+#include <cstdio>
 #include <cstdint>
 #include <type_traits>
 
@@ -17,36 +20,42 @@ FLEXT_NEW_DSP_V("ritornel~", ritornel)
 // so they are aligned to that word alone (4 bytes on a 32-bit processor).
 static_assert(alignof(ritornel) <= sizeof(size_t), "the object fits flext's alignment");
 
+// Each float inlet reaches its row's handler, and so does "ftK" at the left
+// inlet: this flext hands the float inlets to the object under selectors of
+// its own, and the left inlet's "ft1" to "ft9" are bound here to do the same.
+template <int Row>
+bool ritornel::setAtInlet(flext_base *object, float &f)
+{
+    RepeatEngine &engine = static_cast<ritornel *>(object)->engine_;
+    (engine.*controls::kControls[Row].handler)(f);
+    return true;
+}
+
+template <int Row>
+void ritornel::bindInlets()
+{
+    const int inlet = controls::kControls[Row].inlet - 1;  // flext counts the signal inlet as 0
+    if (inlet > 0) {
+        char selector[8];
+        std::snprintf(selector, sizeof selector, "ft%d", inlet);
+        AddMethod(inlet, setAtInlet<Row>);
+        AddMethod(0, selector, setAtInlet<Row>);
+    }
+    bindInlets<Row + 1>();
+}
+
+template <>
+void ritornel::bindInlets<controls::kControlCount>() {}
+
 ritornel::ritornel(int, t_atom *)
 {
     post("_ ____ritornel~ --_ - __ _____");
 
     AddInSignal(1);
-    AddInFloat(9);
+    AddInFloat(controls::kInletCount);
     AddOutSignal(1);
 
-    FLEXT_ADDMETHOD(1, setDivisor);
-    FLEXT_ADDMETHOD(2, setBuffer);
-    FLEXT_ADDMETHOD(3, setTempo);
-    FLEXT_ADDMETHOD(4, setDivisorLFOrate);
-    FLEXT_ADDMETHOD(5, setDivisorLFOdepth);
-    FLEXT_ADDMETHOD(6, setDivisorLFOshape);
-    FLEXT_ADDMETHOD(7, setBufferLFOrate);
-    FLEXT_ADDMETHOD(8, setBufferLFOdepth);
-    FLEXT_ADDMETHOD(9, setBufferLFOshape);
-
-    // This flext hands the float inlets to the object under selectors of its
-    // own, so "ft1" to "ft9" at the left inlet are bound here to reach the
-    // same handlers; it also has no help callback of its own.
-    FLEXT_ADDMETHOD_F(0, "ft1", setDivisor);
-    FLEXT_ADDMETHOD_F(0, "ft2", setBuffer);
-    FLEXT_ADDMETHOD_F(0, "ft3", setTempo);
-    FLEXT_ADDMETHOD_F(0, "ft4", setDivisorLFOrate);
-    FLEXT_ADDMETHOD_F(0, "ft5", setDivisorLFOdepth);
-    FLEXT_ADDMETHOD_F(0, "ft6", setDivisorLFOshape);
-    FLEXT_ADDMETHOD_F(0, "ft7", setBufferLFOrate);
-    FLEXT_ADDMETHOD_F(0, "ft8", setBufferLFOdepth);
-    FLEXT_ADDMETHOD_F(0, "ft9", setBufferLFOshape);
+    bindInlets<0>();
     FLEXT_ADDMETHOD_(0, "help", m_help);
     addNamedMessages();
 

@@ -29,32 +29,20 @@ public:
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
 
+    // A float at the float inlet of the table's row Row.
+    template <int Row>
+    static bool setAtInlet(flext_base *object, float &f);
+
 private:
     __attribute__((noinline, cold)) void firstBlock();
+    template <int Row>
+    void bindInlets();
     void addNamedMessages();
-    void setDivisor(float f) { engine_.setDivisor(f); }
-    void setBuffer(float f) { engine_.setBuffer(f); }
-    void setTempo(float f) { engine_.setTempo(f); }
-    void setDivisorLFOrate(float f) { engine_.setDivisorLFOrate(f); }
-    void setDivisorLFOdepth(float f) { engine_.setDivisorLFOdepth(f); }
-    void setDivisorLFOshape(float f) { engine_.setDivisorLFOshape(f); }
-    void setBufferLFOrate(float f) { engine_.setBufferLFOrate(f); }
-    void setBufferLFOdepth(float f) { engine_.setBufferLFOdepth(f); }
-    void setBufferLFOshape(float f) { engine_.setBufferLFOshape(f); }
 
     RepeatEngine engine_;
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)
-    FLEXT_CALLBACK_F(setDivisor)
-    FLEXT_CALLBACK_F(setBuffer)
-    FLEXT_CALLBACK_F(setTempo)
-    FLEXT_CALLBACK_F(setDivisorLFOrate)
-    FLEXT_CALLBACK_F(setDivisorLFOdepth)
-    FLEXT_CALLBACK_F(setDivisorLFOshape)
-    FLEXT_CALLBACK_F(setBufferLFOrate)
-    FLEXT_CALLBACK_F(setBufferLFOdepth)
-    FLEXT_CALLBACK_F(setBufferLFOshape)
 };
 
 #endif

@@ -23,11 +23,6 @@ const float kCycle = 512.0f;
 const float kShapeScale = 7.99f;
 const float kRowScale = 23.1f;
 
-const char *const kShapeNames[] = {
-    "sine", "triangle", "square", "sawtooth",
-    "reverse sawtooth", "thorn", "random", "random interpolating",
-};
-
 // A draw of a generator that gives 0 to drawMax, scaled into [0, 1). The
 // scale is a power of two for the C library's generators (2^-31 with glibc,
 // 2^-15 on Windows), so the level is the draw exactly, rounded once to float.

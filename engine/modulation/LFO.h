@@ -6,6 +6,12 @@
 class RandomSequence;
 class TempoRateTable;
 
+// The shapes' names, in the order of their numbers, as users type them.
+constexpr const char *kShapeNames[] = {
+    "sine", "triangle", "square", "sawtooth",
+    "reverse sawtooth", "thorn", "random", "random interpolating",
+};
+
 // Tempo-synced low-frequency oscillator with a unipolar output (0 to 1).
 // It does no work per sample: its owner advances it by the samples that have
 // passed, reads it once and re-times it, all at slice boundaries.
