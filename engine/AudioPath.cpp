@@ -142,10 +142,9 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 // n samples of the current slice, none past its end, starting with what is
 // left of its crossfade. Short crossfades, the common ones, take their gains
 // from the table; longer ones step the recurrence ahead of the blend.
-__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out,
-                                                                                       int32_t n)
+// Not vectorised: crossfade-heavy, block 64: 10.43 instead of 10.90 instructions per sample.
+__attribute__((optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
 {
-    if (n == 1) return fadeOneSample(in, out);
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     const int32_t step = crossfadeLength - crossfadeRemaining;
     if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step + faded <= crossfadeLength))
@@ -155,18 +154,7 @@ __attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::fade
     if (faded < n) plainRun(in + faded, out + faded, n - faded);
 }
 
-// Block size 1: one crossfade sample, without the loop's set-up.
-__attribute__((noinline)) void RepeatEngine::fadeOneSample(const float *in, float *out)
-{
-    const int32_t step = crossfadeLength - crossfadeRemaining;
-    if (!(crossfadeLength <= crossfade::longestTabled && step >= 0 && step < crossfadeLength))
-        return longFadeAndPlay(in, out, 1);
-    blend(in, out, 1, crossfade::table.oldGain[crossfadeLength] + step,
-          crossfade::table.newGain[crossfadeLength] + step);
-}
-
-__attribute__((noinline, optimize("no-tree-vectorize"))) void RepeatEngine::longFadeAndPlay(const float *in,
-                                                                                           float *out, int32_t n)
+void RepeatEngine::longFadeAndPlay(const float *in, float *out, int32_t n)
 {
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     longCrossfadeRun(in, out, faded);

@@ -105,7 +105,6 @@ private:
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);
     void fadeAndPlay(const float *in, float *out, int32_t n);
-    void fadeOneSample(const float *in, float *out);
     void longFadeAndPlay(const float *in, float *out, int32_t n);
     void longCrossfadeRun(const float *in, float *out, int32_t n);
     void blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain);
