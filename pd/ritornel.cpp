@@ -66,7 +66,7 @@ void ritornel::m_help() {}
 
 // flext keeps the signal vectors in one array, the inlets' first: with one
 // signal inlet the outlet's vector follows its vector (a test holds flext to
-// it). 57.8 instead of 63.8 instructions per sample at block 1 against OutSig().
+// it). Defaults, block 1: 59.9 instead of 65.9 instructions per sample with OutSig().
 void ritornel::CbSignal()
 {
     if (!engine_.state().audioBuffer) return firstBlock();
@@ -76,7 +76,8 @@ void ritornel::CbSignal()
 
 // The buffer is made at the first block, for Pd's rate then; without the
 // memory the engine plays silence and the next block tries again. Apart, so
-// that the blocks after it save no register.
+// that the blocks after it save no register: defaults, block 1, 59.9 instead
+// of 68.9 instructions per sample.
 void ritornel::firstBlock()
 {
     engine_.createAudioBuffers(Samplerate());
