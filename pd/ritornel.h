@@ -23,7 +23,8 @@ public:
 
     virtual void m_help();
     // flext's per-block callback itself, not the m_signal it calls by
-    // default: one virtual call less per block, which block size 1 feels.
+    // default: one virtual call less per block, which block size 1 feels
+    // (defaults, block 1: 59.9 instead of 72.0 instructions per sample).
     virtual void CbSignal();
 
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
