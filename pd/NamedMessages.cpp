@@ -51,9 +51,9 @@ void writeFactory(const controls::Control &control, char *buffer, std::size_t si
 
 } // namespace
 
-void ritornel::addNamedMessages()
+void ritornel::addNamedMessages(t_classid c)
 {
-    for (const controls::Control &control : controls::kControls) FLEXT_ADDMETHOD_(0, control.name, setByName);
+    for (const controls::Control &control : controls::kControls) FLEXT_CADDMETHOD_(c, 0, control.name, setByName);
 }
 
 void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)

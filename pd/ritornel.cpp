@@ -32,20 +32,28 @@ bool ritornel::setAtInlet(flext_base *object, float &f)
 }
 
 template <int Row>
-void ritornel::bindInlets()
+void ritornel::bindInlets(t_classid c)
 {
     const int inlet = controls::kControls[Row].inlet - 1;  // flext counts the signal inlet as 0
     if (inlet > 0) {
         char selector[8];
         std::snprintf(selector, sizeof selector, "ft%d", inlet);
-        AddMethod(inlet, setAtInlet<Row>);
-        AddMethod(0, selector, setAtInlet<Row>);
+        AddMethod(c, inlet, setAtInlet<Row>);
+        AddMethod(c, 0, selector, setAtInlet<Row>);
     }
-    bindInlets<Row + 1>();
+    bindInlets<Row + 1>(c);
 }
 
 template <>
-void ritornel::bindInlets<controls::kControlCount>() {}
+void ritornel::bindInlets<controls::kControlCount>(t_classid) {}
+
+// This flext has no help callback of its own.
+void ritornel::setUpClass(t_classid c)
+{
+    bindInlets<0>(c);
+    FLEXT_CADDMETHOD_(c, 0, "help", m_help);
+    addNamedMessages(c);
+}
 
 ritornel::ritornel(int, t_atom *)
 {
@@ -54,10 +62,6 @@ ritornel::ritornel(int, t_atom *)
     AddInSignal(1);
     AddInFloat(controls::kInletCount);
     AddOutSignal(1);
-
-    bindInlets<0>();
-    FLEXT_ADDMETHOD_(0, "help", m_help);
-    addNamedMessages();
 
     post("_ ____ ____ _");
 }

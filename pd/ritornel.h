@@ -13,7 +13,7 @@
 
 // One "ritornel~" box: Pd's inlets and outlet around the repeat engine it holds.
 class ritornel : public flext_dsp {
-    FLEXT_HEADER(ritornel, flext_dsp)
+    FLEXT_HEADER_S(ritornel, flext_dsp, setUpClass)
 
 public:
     ritornel(int argc, t_atom *argv);
@@ -35,10 +35,14 @@ public:
     static bool setAtInlet(flext_base *object, float &f);
 
 private:
-    __attribute__((noinline, cold)) void firstBlock();
+    // The methods are the class's, bound once when the class is set up: an
+    // object holds no table of its own.
+    static void setUpClass(t_classid c);
     template <int Row>
-    void bindInlets();
-    void addNamedMessages();
+    static void bindInlets(t_classid c);
+    static void addNamedMessages(t_classid c);
+
+    __attribute__((noinline, cold)) void firstBlock();
 
     RepeatEngine engine_;
 
