@@ -31,9 +31,34 @@ struct Control {
     void (RepeatEngine::*handler)(float);
     float (*toHandler)(float);  // the user's value as the handler takes it
     const char *ends;    // what the range does at its ends
+    // The stored setting as users give it, the handler's mapping reversed (a
+    // value the handler bounded reads as the bound); null where another row
+    // shows the same setting.
+    float (*reading)(const RepeatEngine::State &);
 };
 
 constexpr float asGiven(float f) { return f; }
+
+namespace stored {
+inline double squared(double p) { return p * p; }
+inline float divisor(const RepeatEngine::State &e)
+{
+    return static_cast<float>(squared(e.divisorParam) * mapping::divisorRange + mapping::divisorMin);
+}
+inline float take(const RepeatEngine::State &e)
+{
+    return static_cast<float>(squared(1.0 - e.bufferParam) * mapping::takeRangeMs + mapping::takeMinMs);
+}
+inline float bpm(const RepeatEngine::State &e) { return mapping::tempoToBpm(e.tempoParam); }
+inline float row(float p) { return static_cast<float>(static_cast<double>(p) * mapping::rateRows); }
+inline float shape(float p) { return static_cast<float>(static_cast<double>(p) * mapping::shapeCount); }
+inline float divisorRate(const RepeatEngine::State &e) { return row(e.divisorLFO.rateParam); }
+inline float divisorDepth(const RepeatEngine::State &e) { return e.divisorLFO.depthParam; }
+inline float divisorShape(const RepeatEngine::State &e) { return shape(e.divisorLFO.shapeParam); }
+inline float takeRate(const RepeatEngine::State &e) { return row(e.bufferLFO.rateParam); }
+inline float takeDepth(const RepeatEngine::State &e) { return e.bufferLFO.depthParam; }
+inline float takeShape(const RepeatEngine::State &e) { return shape(e.bufferLFO.shapeParam); }
+} // namespace stored
 
 // The factory setting of the divisor LFO's rate lies inside row 6 (3/4 cycle
 // per beat), where the stored value has always been.
@@ -42,34 +67,34 @@ constexpr float kDivisorRateFactory = 6.6f;
 constexpr Control kControls[] = {
     {"divisor", 2, "divisor", "Divisor", "", 1.92f, 222.0f, 27.0f, Kind::number,
      &RepeatEngine::setDivisor, asGiven,
-     "below 2 every take plays straight through; higher values cut shorter slices"},
+     "below 2 every take plays straight through; higher values cut shorter slices", stored::divisor},
     {"take", 3, "take", "Take length", "ms", 1.0f, 5700.0f, 81.0f, Kind::number,
      &RepeatEngine::setBuffer, asGiven,
-     "1 ms at the shortest; the repeat buffer holds about 5.7 seconds"},
+     "1 ms at the shortest; the repeat buffer holds about 5.7 seconds", stored::take},
     {"tempo", 4, "", "Tempo", "0 to 1", 0.0f, 1.0f, mapping::bpmToTempo(120.0f), Kind::number,
      &RepeatEngine::setTempo, asGiven,
-     "0 is 57 bpm and 1 is 480 bpm"},
+     "0 is 57 bpm and 1 is 480 bpm", nullptr},
     {"bpm", 0, "bpm", "Tempo", "bpm", 57.0f, 480.0f, 120.0f, Kind::number,
      &RepeatEngine::setTempo, mapping::bpmToTempo,
-     "the tempo at the 4th inlet in beats per minute"},
+     "the tempo at the 4th inlet in beats per minute", stored::bpm},
     {"divisor-rate", 5, "divisor_rate", "Divisor LFO rate", "", 0.0f, 23.0f, kDivisorRateFactory, Kind::rateRow,
      &RepeatEngine::setDivisorLFOrate, asGiven,
-     "rows outside 0 to 23 act as the nearest end"},
+     "rows outside 0 to 23 act as the nearest end", stored::divisorRate},
     {"divisor-depth", 6, "divisor_depth", "Divisor LFO depth", "", 0.0f, 1.0f, 0.333f, Kind::number,
      &RepeatEngine::setDivisorLFOdepth, asGiven,
-     "0 keeps the divisor fixed; above 1 throws the LFO past its range"},
+     "0 keeps the divisor fixed; above 1 throws the LFO past its range", stored::divisorDepth},
     {"divisor-shape", 7, "divisor_shape", "Divisor LFO shape", "", 0.0f, 7.0f, 0.0f, Kind::shape,
      &RepeatEngine::setDivisorLFOshape, asGiven,
-     "shapes outside 0 to 7 act as sine"},
+     "shapes outside 0 to 7 act as sine", stored::divisorShape},
     {"take-rate", 8, "take_rate", "Take LFO rate", "", 0.0f, 23.0f, 0.0f, Kind::rateRow,
      &RepeatEngine::setBufferLFOrate, asGiven,
-     "rows outside 0 to 23 act as the nearest end"},
+     "rows outside 0 to 23 act as the nearest end", stored::takeRate},
     {"take-depth", 9, "take_depth", "Take LFO depth", "", 0.0f, 1.0f, 0.06f, Kind::number,
      &RepeatEngine::setBufferLFOdepth, asGiven,
-     "0 keeps the take length fixed; above 1 throws the LFO past its range"},
+     "0 keeps the take length fixed; above 1 throws the LFO past its range", stored::takeDepth},
     {"take-shape", 10, "take_shape", "Take LFO shape", "", 0.0f, 7.0f, 3.0f, Kind::shape,
      &RepeatEngine::setBufferLFOshape, asGiven,
-     "shapes outside 0 to 7 act as sine"},
+     "shapes outside 0 to 7 act as sine", stored::takeShape},
 };
 
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];

@@ -49,11 +49,55 @@ void writeFactory(const controls::Control &control, char *buffer, std::size_t si
         std::snprintf(buffer, size, "%g", static_cast<double>(control.factory));
 }
 
+// Appends to a fixed buffer; what does not fit is left out.
+void append(char *line, std::size_t size, const char *text)
+{
+    std::strncat(line, text, size - std::strlen(line) - 1);
+}
+
+// A stored setting as users type it: a whole shape number by its name.
+void writeSetting(const controls::Control &control, float value, char *buffer, std::size_t size)
+{
+    const bool named = control.kind == controls::Kind::shape && value >= 0.0f &&
+                       value < static_cast<float>(controls::kShapeCount) && value == static_cast<int>(value);
+    if (named)
+        std::snprintf(buffer, size, "%s %s", control.name, kShapeNames[static_cast<int>(value)]);
+    else
+        std::snprintf(buffer, size, "%s %g", control.name, static_cast<double>(value));
+}
+
 } // namespace
 
 void ritornel::addNamedMessages(t_classid c)
 {
     for (const controls::Control &control : controls::kControls) FLEXT_CADDMETHOD_(c, 0, control.name, setByName);
+    FLEXT_CADDMETHOD_(c, 0, "print", printSettings);
+}
+
+// One line, the settings comma-separated as a message box takes them, then
+// whatever followed "print" (the abstractions add their mix).
+void ritornel::printSettings(int argc, t_atom *argv)
+{
+    const RepeatEngine::State &engine = engine_.state();
+    char line[640] = "";
+    char item[64];
+    for (const controls::Control &control : controls::kControls) {
+        if (!control.reading) continue;
+        writeSetting(control, control.reading(engine), item, sizeof item);
+        append(line, sizeof line, line[0] ? ", " : "");
+        append(line, sizeof line, item);
+    }
+    for (int i = 0; i < argc; ++i) {
+        if (IsFloat(argv[i]))
+            std::snprintf(item, sizeof item, "%g", static_cast<double>(GetFloat(argv[i])));
+        else if (IsSymbol(argv[i]))
+            std::snprintf(item, sizeof item, "%s", GetString(argv[i]));
+        else
+            continue;
+        append(line, sizeof line, i ? " " : ", ");
+        append(line, sizeof line, item);
+    }
+    post("ritornel~: %s", line);
 }
 
 void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)

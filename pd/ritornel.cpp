@@ -57,13 +57,13 @@ void ritornel::setUpClass(t_classid c)
 
 ritornel::ritornel(int, t_atom *)
 {
-    post("_ ____ritornel~ --_ - __ _____");
+    post("ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo");
 
     AddInSignal(1);
     AddInFloat(controls::kInletCount);
     AddOutSignal(1);
 
-    post("_ ____ ____ _");
+    post("ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)");
 }
 
 void ritornel::m_help() {}

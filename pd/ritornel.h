@@ -29,6 +29,8 @@ public:
 
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
+    // "print": the current settings, as they would be typed, in one line
+    void printSettings(int argc, t_atom *argv);
 
     // A float at the float inlet of the table's row Row.
     template <int Row>
@@ -48,6 +50,7 @@ private:
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)
+    FLEXT_CALLBACK_V(printSettings)
 };
 
 #endif

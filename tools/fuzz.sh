@@ -23,4 +23,4 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 GTEST_FILTER='Fuzz.*' RITORNEL_FUZZ_SEED="$seed" RITORNEL_FUZZ_SECONDS="$seconds" \
 RITORNEL_FUZZ_RUNS="${RITORNEL_FUZZ_RUNS:-1000000000}" \
     timeout $((seconds + 120)) pd -nrt -batch -nosound -stderr -r "$rate" -path "$host" -lib ritornel_hosttest 2>&1 |
-    grep -v '^_ ____'
+    grep -vE '^ritornel~( [0-9.]*: repeats|: right-click)'

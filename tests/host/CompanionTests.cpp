@@ -1,5 +1,6 @@
 // The companion abstractions [ritornel-mix~] and [ritornel-stereo~]: tempo in
 // bpm, the equal-power dry/wet mix, and the two linked channels.
+#include "Controls.h"
 #include "LFO.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
@@ -17,13 +18,20 @@ namespace {
 const int kSamples = 4096;
 const int kGlideSamples = 2048;  // past the 20 ms glide of the mix gains at any test rate
 
-// every ritornel~ inside an abstraction, in box order
+void collectEffects(t_object *canvas, std::vector<RepeatEngine *> &found)
+{
+    for (t_gobj *g = subpatchOf(canvas)->gl_list; g; g = g->g_next) {
+        const std::string kind = pd_class(&g->g_pd)->c_name->s_name;
+        if (kind == "ritornel~") found.push_back(effectOf(reinterpret_cast<t_object *>(g)));
+        if (kind == "canvas") collectEffects(reinterpret_cast<t_object *>(g), found);
+    }
+}
+
+// every ritornel~ inside an abstraction, in box order, and inside what it holds
 std::vector<RepeatEngine *> effectsInside(t_object *abstraction)
 {
     std::vector<RepeatEngine *> found;
-    for (t_gobj *g = subpatchOf(abstraction)->gl_list; g; g = g->g_next)
-        if (std::string(pd_class(&g->g_pd)->c_name->s_name) == "ritornel~")
-            found.push_back(effectOf(reinterpret_cast<t_object *>(g)));
+    collectEffects(abstraction, found);
     return found;
 }
 
@@ -133,3 +141,165 @@ TEST(Companion, StereoChannelsShareEverySetting)
 }
 
 } // namespace
+
+namespace {
+
+// The settings the handlers store, in their own units.
+std::vector<float> storedOf(const RepeatEngine &engine)
+{
+    const RepeatEngine::State &fx = engine.state();
+    return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
+            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
+}
+
+// An abstraction and the inlet that takes settings by name.
+struct Companion {
+    const char *box;
+    int namesInlet;  // as "#X connect" counts, from 0
+    std::size_t objects;
+};
+const Companion kCompanions[] = {{"ritornel-mix~", 10, 1}, {"ritornel-stereo~", 11, 2}};
+
+// The abstraction (box 0) and a plain ritornel~ (box 1), both fed from
+// [r comp_names]; box 3 is [r comp_alone], into the abstraction only.
+std::string companionPatch(const Companion &c)
+{
+    const std::string inlet = std::to_string(c.namesInlet);
+    return "#X obj 10 10 " + std::string(c.box) + ";\n#X obj 10 60 ritornel~;\n#X obj 10 100 r comp_names;\n"
+           "#X obj 200 100 r comp_alone;\n#X connect 2 0 0 " + inlet + ";\n#X connect 2 0 1 0;\n"
+           "#X connect 3 0 0 " + inlet + ";\n";
+}
+
+std::vector<std::string> consoleOf(const char *receiver, const char *selector, const std::vector<t_atom> &args)
+{
+    ConsoleCapture console;
+    sendMessage(receiver, selector, args);
+    return console.lines();
+}
+
+// The values each kind of control is sent by name: numbers, words for shapes.
+std::vector<std::vector<t_atom>> probesFor(const controls::Control &control)
+{
+    switch (control.kind) {
+    case controls::Kind::shape:
+        return {{floatAtom(5)}, {symbolAtom("random"), symbolAtom("interpolating")}, {symbolAtom("square")}};
+    case controls::Kind::rateRow:
+        return {{floatAtom(17)}, {floatAtom(2.5f)}};
+    default:
+        return {{floatAtom(control.min + 0.3f * (control.max - control.min))}, {floatAtom(control.max)}};
+    }
+}
+
+} // namespace
+
+// Every name the table gives reaches each ritornel~ inside the abstraction,
+// which stores exactly what a plain ritornel~ stores from the same message.
+TEST(Companion, EverySettingByNameReachesEveryObjectInside)
+{
+    for (const Companion &c : kCompanions) {
+        Patch p(companionPatch(c));
+        const std::vector<RepeatEngine *> inside = effectsInside(p.object(0));
+        ASSERT_EQ(inside.size(), c.objects) << c.box;
+        for (const controls::Control &control : controls::kControls) {
+            if (!control.handler) continue;
+            for (const std::vector<t_atom> &args : probesFor(control)) {
+                SCOPED_TRACE(std::string(c.box) + " " + control.name);
+                EXPECT_EQ(consoleOf("comp_names", control.name, args), std::vector<std::string>());
+                for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), storedOf(*p.effect(1)));
+            }
+        }
+    }
+}
+
+// A wrong setting gives the object's own error line, from each channel, and
+// changes nothing; a wrong mix one line naming the abstraction.
+TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
+{
+    struct Wrong {
+        const char *name;
+        std::vector<t_atom> args;
+    };
+    const Wrong wrongs[] = {{"divisor", {symbolAtom("foo")}}, {"take-shape", {symbolAtom("noise")}},
+                            {"bpm", {}}, {"divisor-depth", {floatAtom(1), floatAtom(2)}}};
+    for (const Companion &c : kCompanions) {
+        Patch p(companionPatch(c));
+        const std::vector<RepeatEngine *> inside = effectsInside(p.object(0));
+        for (const Wrong &w : wrongs) {
+            SCOPED_TRACE(std::string(c.box) + " " + w.name);
+            ConsoleCapture plain;
+            sendTo(p.object(1), w.name, w.args);
+            const std::vector<std::string> own = plain.lines();
+            ASSERT_EQ(own.size(), 1u);
+            const std::vector<float> before = storedOf(*inside[0]);
+            EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>(c.objects, own[0]));
+            for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), before);
+        }
+        for (const std::vector<t_atom> &args : {std::vector<t_atom>{symbolAtom("foo")}, std::vector<t_atom>{},
+                                                std::vector<t_atom>{floatAtom(0.5f), floatAtom(1)}}) {
+            const std::vector<std::string> expected = {
+                std::string(c.box) + ": mix takes one number: 0 (dry) to 1 (wet) - as in mix 0.5"};
+            EXPECT_EQ(consoleOf("comp_alone", "mix", args), expected) << c.box;
+        }
+    }
+}
+
+// print posts the settings of the object inside, the mix last, in one line.
+TEST(Companion, PrintShowsTheSettingsAndTheMix)
+{
+    const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6.6, divisor-depth 0.333, "
+                                "divisor-shape sine, take-rate 0, take-depth 0.06, take-shape sawtooth";
+    for (const Companion &c : kCompanions) {
+        SCOPED_TRACE(c.box);
+        Patch p(companionPatch(c) + "#X obj 300 100 r comp_float;\n#X connect 4 0 0 " +
+                std::to_string(c.namesInlet) + ";\n");
+        EXPECT_EQ(consoleOf("comp_alone", "print", {}),
+                  std::vector<std::string>{"ritornel~: " + factory + ", mix 1"});
+        sendMessage("comp_alone", "mix", {floatAtom(0.25f)});
+        sendMessage("comp_alone", "take-shape", {symbolAtom("thorn")});
+        EXPECT_EQ(consoleOf("comp_alone", "print", {}),
+                  std::vector<std::string>{"ritornel~: divisor 27, take 81, bpm 120, divisor-rate 6.6, "
+                                           "divisor-depth 0.333, divisor-shape sine, take-rate 0, take-depth 0.06, "
+                                           "take-shape thorn, mix 0.25"});
+        sendFloat("comp_float", 0.75f);  // a plain number at that inlet is the mix
+        const std::vector<std::string> lines = consoleOf("comp_alone", "print", {});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(", mix 0.75"), std::string::npos) << lines[0];
+    }
+}
+
+// Wrong creation arguments: one line naming the abstraction and what it
+// takes, and the defaults; right ones say nothing.
+TEST(Companion, WrongArgumentsGiveOneLineNamingTheAbstraction)
+{
+    struct Case {
+        const char *arguments;
+        const char *line;  // after "NAME: arguments "; null for none
+        float tempo;
+    };
+    const Case cases[] = {
+        {"foo bar", "foo bar ignored", 63.0f / 423.0f},
+        {"0.5 96 3", "0.5 96 3 ignored", 63.0f / 423.0f},
+        {"0.5 fast", "0.5 fast ignored", 63.0f / 423.0f},
+        {"\\$1", nullptr, 63.0f / 423.0f},  // $1 of a top-level patch is 0: the mix 0
+        {"0.5 96", nullptr, 39.0f / 423.0f},
+        {"0", nullptr, 63.0f / 423.0f},
+    };
+    for (const Companion &c : kCompanions) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(c.box) + " " + k.arguments);
+            ConsoleCapture console;
+            Patch p("#X obj 10 10 " + std::string(c.box) + " " + k.arguments + ";\n");
+            std::vector<std::string> lines;
+            for (const std::string &line : console.lines())
+                if (line.rfind("ritornel~ ", 0) != 0 && line.rfind("ritornel~: right-click", 0) != 0)
+                    lines.push_back(line);
+            std::vector<std::string> expected;
+            if (k.line)
+                expected.push_back(std::string(c.box) + ": arguments " + k.line +
+                                   " - it takes the mix (0 dry to 1 wet) and the bpm - as in " + c.box + " 0.5 96");
+            EXPECT_EQ(lines, expected);
+            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().tempoParam, k.tempo);
+        }
+    }
+}

@@ -65,7 +65,9 @@ TEST(HostLife, CreationArgumentsOfEveryKindAndNumberAreIgnored)
         ConsoleCapture console;
         Patch patch("#X obj 10 10 ritornel~ " + arguments + ";\n");
         EXPECT_EQ(settingsAside(patch.effect(0)->state()), expected);
-        const std::vector<std::string> lines = {"_ ____ritornel~ --_ - __ _____", "_ ____ ____ _"};
+        const std::vector<std::string> lines = {
+            "ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo",
+            "ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)"};
         EXPECT_EQ(console.lines(), lines);
     }
 }

@@ -18,8 +18,9 @@ using namespace pdtest;
 
 namespace {
 
-const char *const kFirstLine = "_ ____ritornel~ --_ - __ _____";
-const char *const kSecondLine = "_ ____ ____ _";
+const char *const kFirstLine = "ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo";
+const char *const kSecondLine =
+    "ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)";
 
 // the stored value of every field that construction fixes
 void expectFactoryState(const RepeatEngine::State &fx)

@@ -41,7 +41,7 @@ PD
     console=$(cd "$home/patch" && HOME=$home LD_PRELOAD=$pd_preload timeout 60 "$pd" -nrt -batch -nosound -stderr -open uses.pd 2>&1) ||
         fail "pd failed: $console"
     grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
-    [ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
+    [ "$(grep -c '^ritornel~ [0-9.]*: repeats' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
 }
 creates_all_boxes "$home"
 

@@ -38,5 +38,5 @@ cat >"$work/uses.pd" <<'PD'
 PD
 console=$(cd "$work" && timeout 60 "$pd" -batch -nosound -stderr -open uses.pd 2>&1) || fail "pd failed: $console"
 grep -qE "couldn.t create|error" <<<"$console" && fail "Pd could not create the boxes: $console"
-[ "$(grep -c '^_ ____ritornel~' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
+[ "$(grep -c '^ritornel~ [0-9.]*: repeats' <<<"$console")" = 4 ] || fail "expected four ritornel~ objects: $console"
 echo "ok: $deken unpacked into $appdata\\Pd creates the object and both abstractions"
