@@ -1,11 +1,13 @@
 // The object as Pd sees it: creation, console lines, inlets, the nine
 // handlers and the messages of the left inlet.
+#include "Controls.h"
 #include "LFO.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Rig.h"
 #include "Soundness.h"
 #include "TempoRateTable.h"
+#include "TestSupport.h"
 
 
 #include <gtest/gtest.h>
@@ -22,43 +24,27 @@ const char *const kFirstLine = "ritornel~ " RITORNEL_VERSION ": repeats slices o
 const char *const kSecondLine =
     "ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)";
 
-// the stored value of every field that construction fixes
+// A new box as a user finds it: every control at its factory setting as the
+// table of controls gives it (what print reads back), stored to the bits
+// today's sound comes from, the effect alone at the outlet, no buffer before
+// its first block, and both LFOs at the start of their cycle.
 void expectFactoryState(const RepeatEngine::State &fx)
 {
-    EXPECT_EQ(fx.divisorParam, 0.337577492f);
-    EXPECT_EQ(fx.bufferParam, 0.716874003f);
-    EXPECT_EQ(fx.crossfadeParam, 0.06f);
-    EXPECT_EQ(fx.mixParam, 1.0f);
-    EXPECT_EQ(fx.tempoParam, 0.148936167f);
-    EXPECT_EQ(fx.takeLength, 1);
-    EXPECT_EQ(fx.audioBuffer, nullptr);
-    EXPECT_EQ(fx.writeIndex, 1);
-    EXPECT_EQ(fx.sliceLength, 1);
-    EXPECT_EQ(fx.prevSliceLength, 0);
-    EXPECT_EQ(fx.readIndex, 1);
-    EXPECT_EQ(fx.effectiveDivisor, 0.0f);
-    EXPECT_EQ(fx.lfoPointsPerSample, 0.0f);
-    EXPECT_EQ(fx.beatsPerSecond, 2.0f);
-    EXPECT_EQ(fx.rateTable.rates[23], 3000.0f);
-    EXPECT_EQ(fx.maxBufferLength, 252000);
-    EXPECT_EQ(fx.sampleRate, 0.0f);  // until the buffer is made
-    EXPECT_EQ(fx.crossfadeLength, 0);
-    EXPECT_EQ(fx.crossfadeRemaining, 0);
-    EXPECT_EQ(fx.fadeOldGain, 0.0f);
-    EXPECT_EQ(fx.fadeNewGain, 0.0f);
-    EXPECT_EQ(fx.fadeRotCos, 0.0f);
-    EXPECT_EQ(fx.fadeRotSin, 0.0f);
-    EXPECT_EQ(fx.divisorLFO.rateParam, 0.286956519f);
-    EXPECT_EQ(fx.divisorLFO.depthParam, 0.333f);
-    EXPECT_EQ(fx.divisorLFO.shapeParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO.rateParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO.depthParam, 0.06f);
-    EXPECT_EQ(fx.bufferLFO.shapeParam, 0.428571433f);
-    for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
-        EXPECT_EQ(lfo->phase, 0.0f);
-        EXPECT_EQ(lfo->phaseStep, 1.0f);
-        EXPECT_EQ(lfo->activeWave, lfo->sineWave);
+    for (const controls::Control &control : controls::kControls) {
+        if (!control.reading) continue;
+        EXPECT_FLOAT_EQ(control.reading(fx), control.factory) << control.name;
     }
+    const float stored[] = {fx.divisorParam, fx.bufferParam, fx.tempoParam,
+                            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+                            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam,
+                            fx.crossfadeParam, fx.wetGain, fx.dryGain};
+    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.286956519f, 0.333f, 0.0f,
+                             0.0f, 0.06f, 0.428571433f, 0.06f, 1.0f, 0.0f};
+    for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i)
+        EXPECT_EQ(bitsOf(stored[i]), bitsOf(factory[i])) << "setting " << i << ": " << stored[i];
+    EXPECT_EQ(fx.audioBuffer, nullptr);
+    EXPECT_EQ(fx.divisorLFO.phase, 0.0f);
+    EXPECT_EQ(fx.bufferLFO.phase, 0.0f);
 }
 
 } // namespace
@@ -79,6 +65,19 @@ TEST(Creation, AnyArgumentsGiveTheFactoryObjectWithItsInletsAndOutlet)
     }
 }
 
+// Whatever a box is typed with, it sounds as the box typed without.
+TEST(Creation, AnyArgumentsSoundAsNone)
+{
+    const std::vector<float> plain = Rig(20000).run();
+    for (const char *arguments : {"12 foo", "1 2 3 4 5 6 7 8 9 10 11", "-1e+30 x 0"}) {
+        SCOPED_TRACE(arguments);
+        RigOptions options;
+        options.samples = 20000;
+        options.arguments = arguments;
+        EXPECT_EQ(Rig(options).run(), plain);
+    }
+}
+
 TEST(Creation, PostsExactlyTwoLinesPerBox)
 {
     ConsoleCapture console;
@@ -87,13 +86,26 @@ TEST(Creation, PostsExactlyTwoLinesPerBox)
     EXPECT_EQ(console.lines(), expected);
 }
 
-TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
+// Each box owns its parts: one deleted before its first block, so without a
+// buffer, leaves another its LFOs, its rate table and its sound.
+TEST(Creation, ABoxDeletedWithoutABufferLeavesAnotherItsPartsAndItsSound)
 {
-    Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n");
-    RepeatEngine *a = patch.effect(0);
-    RepeatEngine *b = patch.effect(1);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a->state().audioBuffer, nullptr);  // never processed: freed with no buffer
+    const auto sounding = [](Rig &rig) {
+        rig.set(4, 16);  // both LFOs fast and deep: their tables and rate rows are read
+        rig.set(5, 0.8f);
+        rig.set(7, 20);
+        rig.set(8, 0.8f);
+        rig.set(9, 5);
+        return rig.run();
+    };
+    Rig lone(20000);
+    const std::vector<float> expected = sounding(lone);
+    Rig rig(20000);
+    {
+        Patch other("#X obj 10 10 ritornel~;\n");
+        EXPECT_EQ(other.effect(0)->state().audioBuffer, nullptr);
+    }
+    EXPECT_EQ(sounding(rig), expected);
 }
 
 // flext's blocks are 4-byte aligned on 32-bit processors: nothing in the object may need more
