@@ -139,6 +139,10 @@ void setHostRate(int rate)
     sys_get_audio_settings(&settings);
     settings.a_srate = rate;
     sys_set_audio_settings(&settings);
+    // Pd 0.55 without audio devices (-nosound) keeps running at the rate it
+    // has and takes a new one only from here; Pd 0.53 takes the settings'
+    // at the next "dsp 1", which is this same rate
+    sys_setchsr(sys_get_inchannels(), sys_get_outchannels(), rate);
 }
 
 std::vector<float> arrayData(const char *name)

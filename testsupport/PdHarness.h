@@ -50,7 +50,7 @@ void runSamples(int samples);    // whole ticks covering at least this many samp
 std::vector<float> arrayData(const char *name);
 void setArrayData(const char *name, const std::vector<float> &data);  // as much as fits
 
-// as the audio settings dialog does: Pd reopens audio at this rate at "dsp 1"
+// the host's sample rate, for the DSP runs from the next "dsp 1" on
 void setHostRate(int rate);
 
 // Collects the lines Pd posts to its console while it lives.
