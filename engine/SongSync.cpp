@@ -33,8 +33,8 @@ void RepeatEngine::lockLFOsToSong(int32_t position)
 {
     const float pointsPerSample = static_cast<float>(LFO::tableSize / static_cast<double>(sampleRate));
     const float beats = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
-    for (LFO *lfo : {divisorLFO, bufferLFO}) {
-        lfo->updatePhaseStep(beats, *rateTable, pointsPerSample);
+    for (LFO *lfo : {&divisorLFO, &bufferLFO}) {
+        lfo->updatePhaseStep(beats, rateTable, pointsPerSample);
         lfo->syncToTheBeat(-position);
     }
 }

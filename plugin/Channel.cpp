@@ -2,10 +2,10 @@
 
 #include <new>
 
-Channel::Channel(float sampleRate) : random_(), engine_(&random_, sampleRate)
+Channel::Channel(float sampleRate) : random_(), engine_(&random_)
 {
-    engine_.createAudioBuffers();  // never in the audio callback
-    if (!engine_.audioBuffer) throw std::bad_alloc();
+    engine_.createAudioBuffers(sampleRate);  // never in the audio callback
+    if (!engine_.state().audioBuffer) throw std::bad_alloc();
 }
 
 // A new object's LFOs each seed the generator and draw two levels, then
@@ -21,6 +21,5 @@ void Channel::restart(uint32_t seed)
 
 void Channel::process(const float *in, float *out, uint32_t n)
 {
-    float *ins[] = {const_cast<float *>(in)}, *outs[] = {out};
-    engine_.doTheProcess(ins, outs, static_cast<int32_t>(n));
+    engine_.doTheProcess(in, out, static_cast<int32_t>(n));
 }

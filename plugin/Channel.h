@@ -27,19 +27,8 @@ public:
     void process(const float *in, float *out, uint32_t n);
 
 private:
-    class Engine : public RepeatEngine {
-    public:
-        Engine(RandomSequence *random, float rate) : RepeatEngine(random), rate_(rate) { sampleRate = static_cast<float>(static_cast<int32_t>(rate)); }
-
-    protected:
-        float hostSampleRate() const override { return rate_; }
-
-    private:
-        float rate_;
-    };
-
     RandomSequence random_;  // built before the engine, which seeds it
-    Engine engine_;
+    RepeatEngine engine_;
 };
 
 #endif

@@ -48,7 +48,7 @@ Patch::~Patch() { pd_free(&canvas_->gl_pd); }
 
 t_object *Patch::object(int index) const { return objectIn(canvas_, index); }
 
-ritornel *Patch::effect(int index) const { return effectOf(object(index)); }
+RepeatEngine *Patch::effect(int index) const { return effectOf(object(index)); }
 
 t_object *objectIn(_glist *canvas, int index)
 {
@@ -58,7 +58,9 @@ t_object *objectIn(_glist *canvas, int index)
     return pd_checkobject(&g->g_pd);
 }
 
-ritornel *effectOf(t_object *box)
+RepeatEngine *effectOf(t_object *box) { return &objectOf(box)->engine(); }
+
+ritornel *objectOf(t_object *box)
 {
     if (!box || std::string(class_getname(pd_class(&box->te_pd))) != "ritornel~")
         throw std::runtime_error("box is not a ritornel~");

@@ -23,7 +23,7 @@ public:
     Patch &operator=(const Patch &) = delete;
 
     t_object *object(int index) const;        // box number, as in "#X connect"
-    ritornel *effect(int index) const;        // the C++ object behind a ritornel~ box
+    RepeatEngine *effect(int index) const;    // the engine behind a ritornel~ box
     _glist *canvas() const { return canvas_; }
 
 private:
@@ -31,7 +31,8 @@ private:
 };
 
 t_object *objectIn(_glist *canvas, int index);
-ritornel *effectOf(t_object *box);
+RepeatEngine *effectOf(t_object *box);
+ritornel *objectOf(t_object *box);  // the flext object of a ritornel~ box
 _glist *subpatchOf(t_object *box);
 
 void sendFloat(const char *receiver, float value);

@@ -52,7 +52,7 @@ exec bash '$root/tools/cross/pd055/pd.sh' '$pd_root' '$root' "\$@"
 LAUNCHER
     chmod +x "$build/bin/pd"
     local version
-    version=$("$build/bin/pd" -version 2>&1 | head -1)
+    version=$(timeout 60 "$build/bin/pd" -version 2>&1 | head -1)
     case "$version" in
     Pd-0.55.*) echo "trixie's Pd: $version, run by $build/bin/pd" ;;
     *) echo "the root's Pd is not 0.55: $version" >&2; return 1 ;;
