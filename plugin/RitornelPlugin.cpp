@@ -114,24 +114,14 @@ void describeOwn(const OwnParameter &own, Parameter &p)
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
-        : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(),
+        : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
           stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
-        if (isDummyInstance()) return;  // asked for its description only
-        try {
-            for (; channelCount_ < kChannels; ++channelCount_)
-                channels_[channelCount_] = new Channel(static_cast<float>(getSampleRate()));
-        } catch (const std::bad_alloc &) {
-            // a channel without its repeat buffer plays silence, never crashes
-        }
-        restart();
+        if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
     }
 
-    ~RitornelPlugin() override
-    {
-        for (uint32_t c = 0; c < channelCount_; ++c) delete channels_[c];
-    }
+    ~RitornelPlugin() override { drop(); }
 
 protected:
     const char *getLabel() const override { return kChannels == 2 ? "ritornel_stereo" : "ritornel"; }
@@ -189,6 +179,7 @@ protected:
     {
         if (index >= params::kCount || index == params::kTempoInUse) return;
         values_[index] = value;
+        given_[index] = true;
         if (index < params::kTableCount && index != bpmIndex())
             for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
         if (index == params::kMix || index == params::kGain || index == params::kBypass) {
@@ -246,7 +237,41 @@ protected:
         stage_.advance(frames);
     }
 
+    // VST3 and CLAP hosts give the rate after the plugin is made, outside
+    // the audio thread: the channels are made anew for it, with the
+    // settings the host gave.
+    void sampleRateChanged(double rate) override
+    {
+        if (isDummyInstance()) return;
+        drop();
+        build(rate);
+        for (uint32_t k = 0; k < params::kTableCount; ++k)
+            if (given_[k] && k != bpmIndex())
+                for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(k), values_[k]);
+        const float bpm = tempoInUse_;
+        tempoInUse_ = factoryValue(bpmIndex());
+        setEngineTempo(bpm);
+    }
+
 private:
+    void build(double rate)
+    {
+        stage_ = OutputStage(rate);
+        stage_.jumpTo(outputSetting());
+        try {
+            for (; channelCount_ < kChannels; ++channelCount_)
+                channels_[channelCount_] = new Channel(static_cast<float>(rate));
+        } catch (const std::bad_alloc &) {
+            // a channel without its repeat buffer plays silence, never crashes
+        }
+        restart();
+    }
+
+    void drop()
+    {
+        for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
+    }
+
     static uint32_t bpmIndex() { return params::indexOf("bpm"); }
 
     static float factoryValue(uint32_t index)
@@ -271,6 +296,11 @@ private:
         float bpm = host ? static_cast<float>(time.bbt.beatsPerMinute) : values_[bpmIndex()];
         if (host) bpm = bpm < mapping::hostTempoMinBpm ? mapping::hostTempoMinBpm
                       : bpm > mapping::hostTempoMaxBpm ? mapping::hostTempoMaxBpm : bpm;
+        setEngineTempo(bpm);
+    }
+
+    void setEngineTempo(float bpm)
+    {
         if (bpm == tempoInUse_) return;
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
@@ -292,6 +322,7 @@ private:
     Channel *channels_[kChannels];
     uint32_t channelCount_;
     float values_[params::kCount];
+    bool given_[params::kCount];  // set by the host since the plugin was made
     OutputStage stage_;
     Transport transport_;
     std::atomic<uint32_t> seed_;

@@ -1,0 +1,143 @@
+-- Ardour, headless (ardour7-lua), with the plugin in one format:
+-- "save" makes a session with two tracks, each with a ramp source and its
+-- own Ritornel with settings of its own in every parameter, plays it, bounces
+-- a passage (a.wav) and saves; "load" opens it again, checks every setting,
+-- bounces the same passage (b.wav), relocates and plays elsewhere, bounces it
+-- once more (c.wav); "phase" opens it and bounces the first track alone from
+-- two start positions (d.wav from bar 3, e.wav a bar and a quarter beat
+-- later) with the square divisor LFO at one cycle per beat.
+-- usage: ardour7-lua session.lua FOLDER save|load|phase lv2|vst3
+local folder, step, format = arg[1], arg[2], arg[3]
+local id = format == "lv2" and "urn:ritornel:mono" or "Ritornel"
+local kind = format == "lv2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local preset = "5e0c7f1e-6c1b-4d55-9a57-7269746f726e"  -- float WAV, ritornel-float.preset
+local rate, beat = 48000, 24000                          -- 120 bpm
+local function fail(text) print("FAIL: " .. text) os.exit(1) end
+
+-- every input parameter by its label, and the value of track 1 and 2;
+-- the bypass is "Enabled" in LV2 and "Bypass" in VST3
+local settings = {
+  {"Divisor", 9, 12}, {"Take length", 250, 120}, {"Tempo", 100, 140}, {"Divisor LFO rate", 12, 9},
+  {"Divisor LFO depth", 0.5, 0.75}, {"Divisor LFO shape", 6, 1}, {"Take LFO rate", 8, 4},
+  {"Take LFO depth", 0.25, 0.5}, {"Take LFO shape", 7, 5}, {"Dry/wet", 80, 60}, {"Output gain", -3, -6},
+  {"Follow host tempo", 1, 0}, {"Enabled", 1, 0}, {"Bypass", 0, 1},
+}
+
+local function params(proc)
+  local plug, found = proc:to_insert():plugin(0), {}
+  for n = 0, plug:parameter_count() - 1 do
+    local pid = plug:nth_parameter(n, true)
+    if plug:parameter_is_input(pid) then found[plug:parameter_label(pid)] = n end
+  end
+  return found
+end
+
+local function ritornel(route)
+  for k = 0, 3 do
+    local proc = route:nth_plugin(k)
+    if proc:isnil() then return nil end
+    if proc:to_insert():plugin(0):name() == "Ritornel" then return proc end
+  end
+end
+
+local function set(proc, label, value)
+  local n = params(proc)[label]
+  if n == nil then return false end
+  if not ARDOUR.LuaAPI.set_processor_param(proc, n, value) then fail("cannot set " .. label) end
+  return true
+end
+
+-- an exporter for each bounce (one runs once), all kept until the end
+local exporters = {}
+local function bounce(s, name, from, length)
+  local e = s:simple_export()
+  exporters[#exporters + 1] = e
+  e:set_folder(folder .. "/bounces")
+  e:set_name(name)
+  e:set_range(from, from + length)
+  if not e:set_preset(preset) then fail("no export preset") end
+  if not e:run_export() then fail("the bounce " .. name .. " failed") end
+  ARDOUR.LuaAPI.usleep(200000)
+  -- the preset names every file export.wav
+  if not os.rename(folder .. "/bounces/export.wav", folder .. "/bounces/" .. name .. ".wav") then
+    fail("no file from the bounce " .. name)
+  end
+  print("bounced " .. name)
+end
+
+local function play(s, from, microseconds)
+  s:request_locate(from, false, ARDOUR.LocateTransportDisposition.MustRoll, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(microseconds)
+  s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(200000)
+end
+
+AudioEngine:set_backend("None (Dummy)", "", "")
+if step == "save" then
+  local s = create_session(folder, "ritornel", rate)
+  if not s then fail("no session") end
+  local tracks = s:new_audio_track(1, 1, nil, 2, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+  local n = 0
+  for t in tracks:iter() do
+    n = n + 1
+    local source = ARDOUR.LuaAPI.new_luaproc(s, "Ritornel Test Source")
+    if source:isnil() then fail("no test source") end
+    t:add_processor_by_index(source, 0, nil, true)
+    local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
+    if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
+    t:add_processor_by_index(p, 1, nil, true)
+    for _, v in ipairs(settings) do set(p, v[1], v[n + 1]) end
+  end
+  play(s, 0, 1000000)
+  bounce(s, "a", 2 * rate, 2 * rate)
+  s:save_state("", false, false, false, false, false)
+  print("saved " .. n .. " tracks")
+  AudioEngine:stop(false)
+  os.exit(0)
+end
+
+local s = load_session(folder, "ritornel")
+if not s then fail("cannot load the session") end
+if step == "phase" then
+  local first = nil
+  for r in s:get_tracks():iter() do
+    if first then r:set_active(false, nil) else first = r end
+  end
+  local proc = ritornel(first)
+  for _, v in ipairs({{"Divisor", 8}, {"Take length", 400}, {"Divisor LFO shape", 2}, {"Divisor LFO rate", 7},
+                      {"Divisor LFO depth", 1}, {"Take LFO depth", 0}, {"Dry/wet", 100}, {"Output gain", 0},
+                      {"Follow host tempo", 1}}) do
+    set(proc, v[1], v[2])
+  end
+  bounce(s, "d", 8 * beat, 6 * beat)
+  bounce(s, "e", 12 * beat + beat // 4, 6 * beat)
+  AudioEngine:stop(false)
+  os.exit(0)
+end
+local found = 0
+for r in s:get_tracks():iter() do
+  local proc = ritornel(r)
+  if proc then
+    found = found + 1
+    local labels = params(proc)
+    for _, v in ipairs(settings) do
+      if labels[v[1]] ~= nil then
+        local got = ARDOUR.LuaAPI.get_processor_param(proc, labels[v[1]], true)
+        if math.abs(got - v[found + 1]) > 1e-4 then
+          fail(string.format("%s: %s is %g, saved as %g", r:name(), v[1], got, v[found + 1]))
+        end
+      end
+    end
+  end
+end
+if found ~= 2 then fail(found .. " plugins after reload, not 2") end
+print("ok: two instances, every setting restored")
+bounce(s, "b", 2 * rate, 2 * rate)
+play(s, 7 * rate, 700000)  -- elsewhere, then the passage again
+bounce(s, "c", 2 * rate, 2 * rate)
+
+-- closing a loaded session hangs this Ardour's headless tool: leave at once,
+-- but with the engine stopped first, or its process thread may still be
+-- running the plugins while the exit frees them
+AudioEngine:stop(false)
+os.exit(0)
