@@ -69,8 +69,9 @@ proc ::layoutprobe::record {} {
     foreach w [windows] {
         set c $w.c
         set shot [file join $shots "window[incr n].png"]
-        puts $f [join [list window $w [wm title $w] [winfo width $w] [winfo height $w] \
-                           $::xscrollable($c) $::yscrollable($c) $shot] "\t"]
+        # the canvas: its size and the canvas point at its top left corner
+        puts $f [join [list window $w [wm title $w] [winfo width $c] [winfo height $c] \
+                           $::xscrollable($c) $::yscrollable($c) $shot [$c canvasx 0] [$c canvasy 0]] "\t"]
         foreach item [$c find all] {
             set text ""
             catch {set text [$c itemcget $item -text]}
