@@ -34,30 +34,30 @@ struct Control {
     // The stored setting as users give it, the handler's mapping reversed (a
     // value the handler bounded reads as the bound); null where another row
     // shows the same setting.
-    float (*reading)(const RepeatEngine &);
+    float (*reading)(const RepeatEngine::State &);
 };
 
 constexpr float asGiven(float f) { return f; }
 
 namespace stored {
 inline double squared(double p) { return p * p; }
-inline float divisor(const RepeatEngine &e)
+inline float divisor(const RepeatEngine::State &e)
 {
     return static_cast<float>(squared(e.divisorParam) * mapping::divisorRange + mapping::divisorMin);
 }
-inline float take(const RepeatEngine &e)
+inline float take(const RepeatEngine::State &e)
 {
     return static_cast<float>(squared(1.0 - e.bufferParam) * mapping::takeRangeMs + mapping::takeMinMs);
 }
-inline float bpm(const RepeatEngine &e) { return mapping::tempoToBpm(e.tempoParam); }
+inline float bpm(const RepeatEngine::State &e) { return mapping::tempoToBpm(e.tempoParam); }
 inline float row(float p) { return static_cast<float>(static_cast<double>(p) * mapping::rateRows); }
 inline float shape(float p) { return static_cast<float>(static_cast<double>(p) * mapping::shapeCount); }
-inline float divisorRate(const RepeatEngine &e) { return row(e.divisorLFO->rateParam); }
-inline float divisorDepth(const RepeatEngine &e) { return e.divisorLFO->depthParam; }
-inline float divisorShape(const RepeatEngine &e) { return shape(e.divisorLFO->shapeParam); }
-inline float takeRate(const RepeatEngine &e) { return row(e.bufferLFO->rateParam); }
-inline float takeDepth(const RepeatEngine &e) { return e.bufferLFO->depthParam; }
-inline float takeShape(const RepeatEngine &e) { return shape(e.bufferLFO->shapeParam); }
+inline float divisorRate(const RepeatEngine::State &e) { return row(e.divisorLFO.rateParam); }
+inline float divisorDepth(const RepeatEngine::State &e) { return e.divisorLFO.depthParam; }
+inline float divisorShape(const RepeatEngine::State &e) { return shape(e.divisorLFO.shapeParam); }
+inline float takeRate(const RepeatEngine::State &e) { return row(e.bufferLFO.rateParam); }
+inline float takeDepth(const RepeatEngine::State &e) { return e.bufferLFO.depthParam; }
+inline float takeShape(const RepeatEngine::State &e) { return shape(e.bufferLFO.shapeParam); }
 } // namespace stored
 
 // The factory setting of the divisor LFO's rate lies inside row 6 (3/4 cycle

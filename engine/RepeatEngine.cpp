@@ -4,9 +4,6 @@
 #include "Controls.h"
 #include "ParameterMappings.h"
 
-#include "modulation/LFO.h"
-#include "modulation/TempoRateTable.h"
-
 #include <cstdlib>
 
 namespace {
@@ -22,38 +19,26 @@ float normalisedShape(float shape)
 
 } // namespace
 
-RepeatEngine::RepeatEngine(RandomSequence *random)
+RepeatEngineState::RepeatEngineState(RandomSequence *random)
     : divisorParam(0), bufferParam(0), crossfadeParam(0), mixParam(0), tempoParam(0),
       takeLength(0), audioBuffer(nullptr), writeIndex(0), sliceLength(0), prevSliceLength(0),
       readIndex(0), effectiveDivisor(0), lfoPointsPerSample(0), beatsPerSecond(0),
-      rateTable(nullptr), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
-      crossfadeRemaining(0), divisorLFO(nullptr), bufferLFO(nullptr), fadeOldGain(0),
-      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0), learnedWith(),
-      learned(), settingsLearned(false)
+      rateTable(), maxBufferLength(252000), sampleRate(0), crossfadeLength(0),
+      crossfadeRemaining(0), divisorLFO(random), bufferLFO(random), fadeOldGain(0),
+      fadeNewGain(0), fadeRotCos(0), fadeRotSin(0), wetGain(0), dryGain(0)
 {
-    try {
-        rateTable = new TempoRateTable;
-        divisorLFO = new LFO(random);
-        bufferLFO = new LFO(random);
-    } catch (...) {
-        // the destructor does not run for a half-built object
-        delete divisorLFO;
-        delete rateTable;
-        throw;
-    }
+}
 
+RepeatEngine::RepeatEngine(RandomSequence *random)
+    : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
+      settingsLearned(false)
+{
     suspend();
     initPresets();
     beatsPerSecond = 2.0f;  // the factory tempo, 120 bpm
 }
 
-RepeatEngine::~RepeatEngine()
-{
-    std::free(audioBuffer);
-    delete rateTable;
-    delete divisorLFO;
-    delete bufferLFO;
-}
+RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
 
 void RepeatEngine::suspend()
 {
@@ -65,8 +50,8 @@ void RepeatEngine::suspend()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
-    divisorLFO->reset();
-    bufferLFO->reset();
+    divisorLFO.reset();
+    bufferLFO.reset();
 }
 
 void RepeatEngine::initPresets()
@@ -98,14 +83,14 @@ void RepeatEngine::setBuffer(float f)
 
 void RepeatEngine::setTempo(float f) { tempoParam = positiveOrZero(f); }
 
-void RepeatEngine::setDivisorLFOrate(float f) { divisorLFO->rateParam = normalisedRate(f); }
+void RepeatEngine::setDivisorLFOrate(float f) { divisorLFO.rateParam = normalisedRate(f); }
 
-void RepeatEngine::setDivisorLFOdepth(float f) { divisorLFO->depthParam = positiveOrZero(f); }
+void RepeatEngine::setDivisorLFOdepth(float f) { divisorLFO.depthParam = positiveOrZero(f); }
 
-void RepeatEngine::setDivisorLFOshape(float f) { divisorLFO->shapeParam = normalisedShape(f); }
+void RepeatEngine::setDivisorLFOshape(float f) { divisorLFO.shapeParam = normalisedShape(f); }
 
-void RepeatEngine::setBufferLFOrate(float f) { bufferLFO->rateParam = normalisedRate(f); }
+void RepeatEngine::setBufferLFOrate(float f) { bufferLFO.rateParam = normalisedRate(f); }
 
-void RepeatEngine::setBufferLFOdepth(float f) { bufferLFO->depthParam = positiveOrZero(f); }
+void RepeatEngine::setBufferLFOdepth(float f) { bufferLFO.depthParam = positiveOrZero(f); }
 
-void RepeatEngine::setBufferLFOshape(float f) { bufferLFO->shapeParam = normalisedShape(f); }
+void RepeatEngine::setBufferLFOshape(float f) { bufferLFO.shapeParam = normalisedShape(f); }

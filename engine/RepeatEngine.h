@@ -1,22 +1,60 @@
 #ifndef RITORNEL_REPEATENGINE_H
 #define RITORNEL_REPEATENGINE_H
 
+#include "modulation/LFO.h"
+#include "modulation/TempoRateTable.h"
+
 #include <cstdint>
 
-class LFO;
 class RandomSequence;
-class TempoRateTable;
+
+// Everything the engine keeps between two calls, by the names the engine's
+// code uses. Only the engine writes it; hosts and tests read it through
+// RepeatEngine::state().
+struct RepeatEngineState {
+    explicit RepeatEngineState(RandomSequence *random);
+
+    float divisorParam;
+    float bufferParam;     // 1 is the shortest take, 0 the longest
+    float crossfadeParam;  // fraction of the slice
+    float mixParam;        // 1 = all wet; no inlet changes it
+    float tempoParam;
+    int32_t takeLength;
+    float *audioBuffer;    // maxBufferLength samples; null until a host makes it
+    int32_t writeIndex;
+    int32_t sliceLength;
+    int32_t prevSliceLength;
+    int32_t readIndex;
+    float effectiveDivisor;
+    float lfoPointsPerSample;
+    float beatsPerSecond;
+    TempoRateTable rateTable;
+    int32_t maxBufferLength;
+    float sampleRate;      // the rate the buffer was made for
+    int32_t crossfadeLength;
+    int32_t crossfadeRemaining;
+    LFO divisorLFO;
+    LFO bufferLFO;
+    float fadeOldGain;
+    float fadeNewGain;
+    float fadeRotCos;
+    float fadeRotSin;
+    float wetGain, dryGain;  // the equal-power pair of mixParam
+};
 
 // The repeat effect itself, free of any host: records takes of its input and
 // replays slices of each take, joined by short equal-power crossfades, while
 // two tempo-synced LFOs modulate the slice divisor and the take length.
-// A host object derives from it, forwards the nine settings to the handlers
-// and its audio blocks to doTheProcess, and tells it the sample rate.
-class RepeatEngine {
+// A host holds one per channel: it makes the buffer at its rate before the
+// first block, forwards the nine settings to the handlers and its audio
+// blocks to doTheProcess.
+class RepeatEngine : private RepeatEngineState {
 public:
+    typedef RepeatEngineState State;
+
     // The LFOs draw from `random`, or from the C library's generator when null.
     explicit RepeatEngine(RandomSequence *random = nullptr);
-    virtual ~RepeatEngine();
+    ~RepeatEngine();
 
     void suspend();
     void initPresets();
@@ -32,12 +70,24 @@ public:
     void setBufferLFOdepth(float f);
     void setBufferLFOshape(float f);
 
-    // audio path; `outputs` may be `inputs`
-    void doTheProcess(float *const *inputs, float *const *outputs, int32_t count);
-    // Makes the repeat buffer at hostSampleRate(); leaves audioBuffer null when
-    // the memory is not there (the audio path then plays silence and tries again).
-    void createAudioBuffers();
+    // Makes the repeat buffer for this rate, once: later calls change
+    // nothing. Without the memory audioBuffer stays null; the audio path then
+    // plays silence and the host may try again.
+    void createAudioBuffers(float rate)
+    {
+        if (!audioBuffer) makeAudioBuffer(rate);
+    }
+    // audio path; `in` may be `out`
+    void doTheProcess(const float *in, float *out, int32_t count);
     void updateBuffer(int32_t position);
+
+    const State &state() const { return *this; }
+
+private:
+    RepeatEngine(const RepeatEngine &);
+    RepeatEngine &operator=(const RepeatEngine &);
+    // the equivalence test's sample-by-sample loop, which runs on the state itself
+    friend class PlainLoop;
 
     // What the slice decisions of one block derive from the settings alone,
     // worked out at the first of them.
@@ -50,46 +100,11 @@ public:
     // length and its crossfade.
     void decideSlice(BlockSettings &block);
 
-    float divisorParam;
-    float bufferParam;     // 1 is the shortest take, 0 the longest
-    float crossfadeParam;  // fraction of the slice
-    float mixParam;        // 1 = all wet; no inlet changes it
-    float tempoParam;
-    int32_t takeLength;
-    float *audioBuffer;    // maxBufferLength samples
-    int32_t writeIndex;
-    int32_t sliceLength;
-    int32_t prevSliceLength;
-    int32_t readIndex;
-    float effectiveDivisor;
-    float lfoPointsPerSample;
-    float beatsPerSecond;
-    TempoRateTable *rateTable;
-    int32_t maxBufferLength;
-    float sampleRate;
-    int32_t crossfadeLength;
-    int32_t crossfadeRemaining;
-    LFO *divisorLFO;
-    LFO *bufferLFO;
-    float fadeOldGain;
-    float fadeNewGain;
-    float fadeRotCos;
-    float fadeRotSin;
-    float wetGain, dryGain;  // the equal-power pair of mixParam
-
-protected:
-    // the rate the repeat buffer is made for, asked when it is made
-    virtual float hostSampleRate() const = 0;
-
-private:
-    RepeatEngine(const RepeatEngine &);
-    RepeatEngine &operator=(const RepeatEngine &);
-
+    void makeAudioBuffer(float rate);
     void processBlock(const float *in, float *out, int32_t count);
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);
     void fadeAndPlay(const float *in, float *out, int32_t n);
-    void fadeOneSample(const float *in, float *out);
     void longFadeAndPlay(const float *in, float *out, int32_t n);
     void longCrossfadeRun(const float *in, float *out, int32_t n);
     void blend(const float *in, float *out, int32_t n, const double *oldGain, const double *newGain);
@@ -106,10 +121,13 @@ private:
     bool learnedFrom(const DecisionSettings &now) const;
     void prepareBlock(BlockSettings &block);
     // What the last block's decisions worked out, and from which settings;
-    // not known after suspend, which restarts the LFOs.
+    // not known after suspend, which restarts the LFOs. No double is kept
+    // (the divisor before the LFO is worked out again): the engine needs no
+    // more than 4-byte alignment on 32-bit processors, all flext gives there.
     DecisionSettings learnedWith;
-    BlockSettings learned;
+    int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
+    double divisorBase() const;
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

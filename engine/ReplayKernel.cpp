@@ -34,6 +34,8 @@ void plain(const float *in, float *out, float *record, const float *replay, int3
         k += width;                                                                              \
     } while (0)
 
+// Both forms take two groups per turn of the loop: long takes, block 1024,
+// 2.98 instead of 3.15 instructions per sample.
 void withSse2(const float *in, float *out, float *record, const float *replay, int32_t n, float wet, float dry)
 {
     const __m128 w = _mm_set1_ps(wet), d = _mm_set1_ps(dry);
@@ -82,6 +84,7 @@ namespace {
 
 typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float, float);
 
+// AVX: defaults, block 64, 5.84 instead of 7.30 instructions per sample.
 const Kernel kernel = replaykernel::avxUsable() ? replaykernel::withAvx : replaykernel::withSse2;
 
 } // namespace

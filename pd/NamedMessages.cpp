@@ -68,17 +68,17 @@ void writeSetting(const controls::Control &control, float value, char *buffer, s
 
 } // namespace
 
-void ritornel::addNamedMessages()
+void ritornel::addNamedMessages(t_classid c)
 {
-    for (const controls::Control &control : controls::kControls) FLEXT_ADDMETHOD_(0, control.name, setByName);
-    FLEXT_ADDMETHOD_(0, "print", printSettings);
+    for (const controls::Control &control : controls::kControls) FLEXT_CADDMETHOD_(c, 0, control.name, setByName);
+    FLEXT_CADDMETHOD_(c, 0, "print", printSettings);
 }
 
 // One line, the settings comma-separated as a message box takes them, then
 // whatever followed "print" (the abstractions add their mix).
 void ritornel::printSettings(int argc, t_atom *argv)
 {
-    const RepeatEngine &engine = *this;
+    const RepeatEngine::State &engine = engine_.state();
     char line[640] = "";
     char item[64];
     for (const controls::Control &control : controls::kControls) {
@@ -104,7 +104,7 @@ void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)
 {
     const controls::Control *control = controls::named(flext::GetString(name));
     if (!control) return;  // only the table's names are bound
-    RepeatEngine &engine = *this;
+    RepeatEngine &engine = engine_;
     if (argc == 1 && IsFloat(argv[0])) {
         (engine.*control->handler)(control->toHandler(GetFloat(argv[0])));
         return;

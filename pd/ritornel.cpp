@@ -5,8 +5,6 @@
 #include "Controls.h"
 
 #include <cstdio>
-
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -18,21 +16,9 @@ extern "C" RITORNEL_EXPORT void ritornel_tilde_setup();
 
 FLEXT_NEW_DSP_V("ritornel~", ritornel)
 
-// The flext block's start is kept in the word just before the object.
-void *ritornel::operator new(size_t bytes)
-{
-    const uintptr_t align = alignof(ritornel);
-    char *block = static_cast<char *>(flext_dsp::operator new(bytes + sizeof(void *) + align - 1));
-    const uintptr_t first = reinterpret_cast<uintptr_t>(block) + sizeof(void *);
-    void **object = reinterpret_cast<void **>((first + align - 1) & ~(align - 1));
-    object[-1] = block;
-    return object;
-}
-
-void ritornel::operator delete(void *object)
-{
-    if (object) flext_dsp::operator delete(static_cast<void **>(object)[-1]);
-}
+// flext's allocator keeps its size word in front of the blocks it hands out,
+// so they are aligned to that word alone (4 bytes on a 32-bit processor).
+static_assert(alignof(ritornel) <= sizeof(size_t), "the object fits flext's alignment");
 
 // Each float inlet reaches its row's handler, and so does "ftK" at the left
 // inlet: this flext hands the float inlets to the object under selectors of
@@ -40,40 +26,42 @@ void ritornel::operator delete(void *object)
 template <int Row>
 bool ritornel::setAtInlet(flext_base *object, float &f)
 {
-    RepeatEngine &engine = *static_cast<ritornel *>(object);
+    RepeatEngine &engine = static_cast<ritornel *>(object)->engine_;
     (engine.*controls::kControls[Row].handler)(f);
     return true;
 }
 
 template <int Row>
-void ritornel::bindInlets()
+void ritornel::bindInlets(t_classid c)
 {
     const int inlet = controls::kControls[Row].inlet - 1;  // flext counts the signal inlet as 0
     if (inlet > 0) {
         char selector[8];
         std::snprintf(selector, sizeof selector, "ft%d", inlet);
-        AddMethod(inlet, setAtInlet<Row>);
-        AddMethod(0, selector, setAtInlet<Row>);
+        AddMethod(c, inlet, setAtInlet<Row>);
+        AddMethod(c, 0, selector, setAtInlet<Row>);
     }
-    bindInlets<Row + 1>();
+    bindInlets<Row + 1>(c);
 }
 
 template <>
-void ritornel::bindInlets<controls::kControlCount>() {}
+void ritornel::bindInlets<controls::kControlCount>(t_classid) {}
+
+// This flext has no help callback of its own.
+void ritornel::setUpClass(t_classid c)
+{
+    bindInlets<0>(c);
+    FLEXT_CADDMETHOD_(c, 0, "help", m_help);
+    addNamedMessages(c);
+}
 
 ritornel::ritornel(int, t_atom *)
 {
     post("ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo");
 
-    sampleRate = std::trunc(Samplerate());
-
     AddInSignal(1);
     AddInFloat(controls::kInletCount);
     AddOutSignal(1);
-
-    bindInlets<0>();
-    FLEXT_ADDMETHOD_(0, "help", m_help);
-    addNamedMessages();
 
     post("ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)");
 }
@@ -81,11 +69,21 @@ ritornel::ritornel(int, t_atom *)
 void ritornel::m_help() {}
 
 // flext keeps the signal vectors in one array, the inlets' first: with one
-// signal inlet the outlet's vector follows its vector.
+// signal inlet the outlet's vector follows its vector (a test holds flext to
+// it). Defaults, block 1: 59.9 instead of 65.9 instructions per sample with OutSig().
 void ritornel::CbSignal()
 {
+    if (!engine_.state().audioBuffer) return firstBlock();
     t_sample *const *vectors = InSig();
-    doTheProcess(vectors, vectors + 1, Blocksize());
+    engine_.doTheProcess(vectors[0], vectors[1], Blocksize());
 }
 
-float ritornel::hostSampleRate() const { return Samplerate(); }
+// The buffer is made at the first block, for Pd's rate then; without the
+// memory the engine plays silence and the next block tries again. Apart, so
+// that the blocks after it save no register: defaults, block 1, 59.9 instead
+// of 68.9 instructions per sample.
+void ritornel::firstBlock()
+{
+    engine_.createAudioBuffers(Samplerate());
+    engine_.doTheProcess(InSig()[0], OutSig()[0], Blocksize());
+}

@@ -11,23 +11,20 @@
 
 #include "RepeatEngine.h"
 
-// One "ritornel~" box: the repeat engine with Pd's inlets and outlet.
-class ritornel : public flext_dsp, public RepeatEngine {
-    FLEXT_HEADER(ritornel, flext_dsp)
+// One "ritornel~" box: Pd's inlets and outlet around the repeat engine it holds.
+class ritornel : public flext_dsp {
+    FLEXT_HEADER_S(ritornel, flext_dsp, setUpClass)
 
 public:
     ritornel(int argc, t_atom *argv);
 
-    // flext's allocator keeps its size word in front of the blocks it hands
-    // out, so on a 32-bit processor they are only 4-byte aligned, and the
-    // engine holds doubles: the object is placed inside a flext block at its
-    // own alignment.
-    static void *operator new(size_t bytes);
-    static void operator delete(void *object);
+    // the engine behind the box, for the tests and the benchmark that drive it
+    RepeatEngine &engine() { return engine_; }
 
     virtual void m_help();
     // flext's per-block callback itself, not the m_signal it calls by
-    // default: one virtual call less per block, which block size 1 feels.
+    // default: one virtual call less per block, which block size 1 feels
+    // (defaults, block 1: 59.9 instead of 72.0 instructions per sample).
     virtual void CbSignal();
 
     // "divisor 8", "bpm 96", "take-shape random" ... at the left inlet
@@ -39,14 +36,17 @@ public:
     template <int Row>
     static bool setAtInlet(flext_base *object, float &f);
 
-protected:
-    // Pd's rate at the first processed block
-    virtual float hostSampleRate() const;
-
 private:
+    // The methods are the class's, bound once when the class is set up: an
+    // object holds no table of its own.
+    static void setUpClass(t_classid c);
     template <int Row>
-    void bindInlets();
-    void addNamedMessages();
+    static void bindInlets(t_classid c);
+    static void addNamedMessages(t_classid c);
+
+    __attribute__((noinline, cold)) void firstBlock();
+
+    RepeatEngine engine_;
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)

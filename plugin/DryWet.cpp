@@ -1,19 +1,17 @@
 #include "DryWet.h"
 
+#include "ParameterMappings.h"
 #include "RepeatEngine.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
 
 const double kGlideSeconds = 0.02;
-const double kQuarterTurn = 1.5707963267948966;
 
 void runEngine(RepeatEngine &engine, const float *in, float *out, uint32_t n)
 {
-    float *ins[] = {const_cast<float *>(in)}, *outs[] = {out};
-    engine.doTheProcess(ins, outs, static_cast<int32_t>(n));
+    engine.doTheProcess(in, out, static_cast<int32_t>(n));
 }
 
 } // namespace
@@ -25,12 +23,10 @@ DryWet::DryWet(float sampleRate)
     if (samples >= 1.0 && samples < 1e7) glideLength = glided = static_cast<uint32_t>(samples);
 }
 
-// Outside 0 to 1 the nearest end; not a number: fully wet, the object alone.
 DryWet::Gains DryWet::gainsOf(float mix)
 {
-    if (!(mix < 1.0f)) return {1.0, 0.0};
-    if (!(mix > 0.0f)) return {0.0, 1.0};
-    return {std::sin(mix * kQuarterTurn), std::cos(mix * kQuarterTurn)};
+    const mapping::MixGains gains = mapping::mixGains(mix);
+    return {gains.wet, gains.dry};
 }
 
 void DryWet::jumpTo(float mix)

@@ -22,28 +22,13 @@ namespace {
 // One channel: an engine with a random sequence of its own, seeded as the
 // Pd object seeds the C library's, so that no other plugin or thread
 // changes what its random shapes play.
-class Channel : public RepeatEngine {
-public:
-    // `random` is built before the engine base, which seeds it
-    Channel(RandomSequence *random, float rate) : RepeatEngine(random), rate_(rate)
-    {
-        sampleRate = std::trunc(rate);
-    }
-
-protected:
-    float hostSampleRate() const override { return rate_; }
-
-private:
-    float rate_;
-};
-
 struct ChannelParts {
     RandomSequence random;
-    Channel engine;
+    RepeatEngine engine;  // built after `random`, which it seeds
     const float *in;
     float *out;
 
-    explicit ChannelParts(float rate) : random(), engine(&random, rate), in(nullptr), out(nullptr) {}
+    ChannelParts() : random(), engine(&random), in(nullptr), out(nullptr) {}
 };
 
 // The URIDs of the transport's tempo, when the host maps them.
@@ -115,11 +100,11 @@ bool Plugin::build(int channelsWanted, double rate)
 {
     try {
         for (int c = 0; c < channelsWanted; ++c) {
-            channels[c] = new ChannelParts(static_cast<float>(rate));
+            channels[c] = new ChannelParts;
             ++channelCount;
             // the repeat buffer is made here, never in run()
-            channels[c]->engine.createAudioBuffers();
-            if (!channels[c]->engine.audioBuffer) return false;
+            channels[c]->engine.createAudioBuffers(static_cast<float>(rate));
+            if (!channels[c]->engine.state().audioBuffer) return false;
         }
     } catch (...) {
         return false;

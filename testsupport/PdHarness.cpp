@@ -48,7 +48,7 @@ Patch::~Patch() { pd_free(&canvas_->gl_pd); }
 
 t_object *Patch::object(int index) const { return objectIn(canvas_, index); }
 
-ritornel *Patch::effect(int index) const { return effectOf(object(index)); }
+RepeatEngine *Patch::effect(int index) const { return effectOf(object(index)); }
 
 t_object *objectIn(_glist *canvas, int index)
 {
@@ -58,7 +58,9 @@ t_object *objectIn(_glist *canvas, int index)
     return pd_checkobject(&g->g_pd);
 }
 
-ritornel *effectOf(t_object *box)
+RepeatEngine *effectOf(t_object *box) { return &objectOf(box)->engine(); }
+
+ritornel *objectOf(t_object *box)
 {
     if (!box || std::string(class_getname(pd_class(&box->te_pd))) != "ritornel~")
         throw std::runtime_error("box is not a ritornel~");
@@ -137,6 +139,10 @@ void setHostRate(int rate)
     sys_get_audio_settings(&settings);
     settings.a_srate = rate;
     sys_set_audio_settings(&settings);
+    // Pd 0.55 without audio devices (-nosound) keeps running at the rate it
+    // has and takes a new one only from here; Pd 0.53 takes the settings'
+    // at the next "dsp 1", which is this same rate
+    sys_setchsr(sys_get_inchannels(), sys_get_outchannels(), rate);
 }
 
 std::vector<float> arrayData(const char *name)

@@ -23,7 +23,7 @@ public:
     Patch &operator=(const Patch &) = delete;
 
     t_object *object(int index) const;        // box number, as in "#X connect"
-    ritornel *effect(int index) const;        // the C++ object behind a ritornel~ box
+    RepeatEngine *effect(int index) const;    // the engine behind a ritornel~ box
     _glist *canvas() const { return canvas_; }
 
 private:
@@ -31,7 +31,8 @@ private:
 };
 
 t_object *objectIn(_glist *canvas, int index);
-ritornel *effectOf(t_object *box);
+RepeatEngine *effectOf(t_object *box);
+ritornel *objectOf(t_object *box);  // the flext object of a ritornel~ box
 _glist *subpatchOf(t_object *box);
 
 void sendFloat(const char *receiver, float value);
@@ -49,7 +50,7 @@ void runSamples(int samples);    // whole ticks covering at least this many samp
 std::vector<float> arrayData(const char *name);
 void setArrayData(const char *name, const std::vector<float> &data);  // as much as fits
 
-// as the audio settings dialog does: Pd reopens audio at this rate at "dsp 1"
+// the host's sample rate, for the DSP runs from the next "dsp 1" on
 void setHostRate(int rate);
 
 // Collects the lines Pd posts to its console while it lives.

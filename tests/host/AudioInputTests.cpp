@@ -37,7 +37,7 @@ public:
         sendTo(patch_.object(1), "ft8", {floatAtom(0)});
     }
 
-    const ritornel &fx() const { return *patch_.effect(1); }
+    const RepeatEngine::State &fx() const { return patch_.effect(1)->state(); }
 
     std::vector<float> play(const std::vector<float> &input) const
     {

@@ -85,7 +85,7 @@ void runChecked(const Rig &rig, int samples)
 // ticks until the current take ends within the next tick
 void runToTakeEnd(const Rig &rig)
 {
-    const ritornel &fx = rig.fx();
+    const RepeatEngine::State &fx = rig.fx();
     const int most = fx.maxBufferLength / 64 + 2;
     for (int t = 0; fx.takeLength - fx.writeIndex >= 64; ++t) {
         ASSERT_LT(t, most) << "the take never ends";
@@ -107,10 +107,10 @@ const Reference &reference()
     Rig rig(window());
     steady(rig);
     ref.takes = takesOf(slicesOf(rig.run()));
-    ref.divisorStep = rig.fx().divisorLFO->phaseStep;
-    ref.bufferStep = rig.fx().bufferLFO->phaseStep;
-    ref.divisorShape = rig.fx().divisorLFO->shapeNumber();
-    ref.bufferShape = rig.fx().bufferLFO->shapeNumber();
+    ref.divisorStep = rig.fx().divisorLFO.phaseStep;
+    ref.bufferStep = rig.fx().bufferLFO.phaseStep;
+    ref.divisorShape = rig.fx().divisorLFO.shapeNumber();
+    ref.bufferShape = rig.fx().bufferLFO.shapeNumber();
     return ref;
 }
 
@@ -172,10 +172,10 @@ TEST_P(BadValue, StaysInBoundsFiniteAndRecoversAtTheNextTake)
     ASSERT_NO_FATAL_FAILURE(runChecked(rig, samples));
     dspOff();
     expectSameStructure(takesOf(slicesOf(fromTakeStart(rig.output(), recordStart, takeStart))), ref.takes);
-    EXPECT_EQ(rig.fx().divisorLFO->phaseStep, ref.divisorStep);
-    EXPECT_EQ(rig.fx().bufferLFO->phaseStep, ref.bufferStep);
-    EXPECT_EQ(rig.fx().divisorLFO->shapeNumber(), ref.divisorShape);
-    EXPECT_EQ(rig.fx().bufferLFO->shapeNumber(), ref.bufferShape);
+    EXPECT_EQ(rig.fx().divisorLFO.phaseStep, ref.divisorStep);
+    EXPECT_EQ(rig.fx().bufferLFO.phaseStep, ref.bufferStep);
+    EXPECT_EQ(rig.fx().divisorLFO.shapeNumber(), ref.divisorShape);
+    EXPECT_EQ(rig.fx().bufferLFO.shapeNumber(), ref.bufferShape);
 }
 
 INSTANTIATE_TEST_SUITE_P(

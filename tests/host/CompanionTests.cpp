@@ -2,6 +2,7 @@
 // bpm, the equal-power dry/wet mix, and the two linked channels.
 #include "Controls.h"
 #include "LFO.h"
+#include "ParameterMappings.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
 
@@ -18,7 +19,7 @@ namespace {
 const int kSamples = 4096;
 const int kGlideSamples = 2048;  // past the 20 ms glide of the mix gains at any test rate
 
-void collectEffects(t_object *canvas, std::vector<ritornel *> &found)
+void collectEffects(t_object *canvas, std::vector<RepeatEngine *> &found)
 {
     for (t_gobj *g = subpatchOf(canvas)->gl_list; g; g = g->g_next) {
         const std::string kind = pd_class(&g->g_pd)->c_name->s_name;
@@ -28,9 +29,9 @@ void collectEffects(t_object *canvas, std::vector<ritornel *> &found)
 }
 
 // every ritornel~ inside an abstraction, in box order, and inside what it holds
-std::vector<ritornel *> effectsInside(t_object *abstraction)
+std::vector<RepeatEngine *> effectsInside(t_object *abstraction)
 {
-    std::vector<ritornel *> found;
+    std::vector<RepeatEngine *> found;
     collectEffects(abstraction, found);
     return found;
 }
@@ -89,9 +90,9 @@ TEST(Companion, TempoInBpmReachesTheObjectAsItsZeroToOneValue)
         Patch p("#X obj 10 10 " + std::string(c.box) + ";\n#X obj 10 50 r comp_bpm;\n#X connect 1 0 0 "
                 + (std::string(c.box).find("stereo") != std::string::npos ? "4" : "3") + ";\n");
         if (c.bpmSent) sendFloat("comp_bpm", std::stof(c.bpmSent));
-        const std::vector<ritornel *> effects = effectsInside(p.object(0));
+        const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
         ASSERT_FALSE(effects.empty());
-        for (ritornel *fx : effects) EXPECT_EQ(fx->tempoParam, c.expected);
+        for (RepeatEngine *fx : effects) EXPECT_EQ(fx->state().tempoParam, c.expected);
     }
 }
 
@@ -117,10 +118,9 @@ TEST(Companion, MixInBetweenIsEqualPower)
         MixRig rig("ritornel-mix~ 0");
         sendFloat("mix_mix", mix);
         rig.record();
-        const double quarterTurn = std::acos(0.0);
-        const double wetGain = std::sin(mix * quarterTurn), dryGain = std::sin((1 - mix) * quarterTurn);
+        const mapping::MixGains gains = mapping::mixGains(mix);  // the plugin's law
         for (int i = 0; i < kSamples; ++i) {
-            const double expected = wetGain * rig.wet[i] + dryGain * rig.dry[i];
+            const double expected = gains.wet * rig.wet[i] + gains.dry * rig.dry[i];
             ASSERT_NEAR(rig.out[i], expected, 1e-4 * std::fabs(expected) + 1e-6) << "sample " << i;
         }
     }
@@ -132,11 +132,11 @@ TEST(Companion, StereoChannelsShareEverySetting)
             "#X connect 1 0 0 2;\n#X connect 2 0 0 9;\n");
     sendFloat("st_div", 8);
     sendFloat("st_depth", 0.5f);
-    const std::vector<ritornel *> effects = effectsInside(p.object(0));
+    const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
     ASSERT_EQ(effects.size(), 2u);
-    for (ritornel *fx : effects) {
-        EXPECT_EQ(fx->divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
-        EXPECT_EQ(fx->bufferLFO->depthParam, 0.5f);
+    for (RepeatEngine *fx : effects) {
+        EXPECT_EQ(fx->state().divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
+        EXPECT_EQ(fx->state().bufferLFO.depthParam, 0.5f);
     }
 }
 
@@ -145,11 +145,12 @@ TEST(Companion, StereoChannelsShareEverySetting)
 namespace {
 
 // The settings the handlers store, in their own units.
-std::vector<float> storedOf(const ritornel &fx)
+std::vector<float> storedOf(const RepeatEngine &engine)
 {
+    const RepeatEngine::State &fx = engine.state();
     return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-            fx.divisorLFO->rateParam, fx.divisorLFO->depthParam, fx.divisorLFO->shapeParam,
-            fx.bufferLFO->rateParam, fx.bufferLFO->depthParam, fx.bufferLFO->shapeParam};
+            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
 }
 
 // An abstraction and the inlet that takes settings by name.
@@ -198,14 +199,14 @@ TEST(Companion, EverySettingByNameReachesEveryObjectInside)
 {
     for (const Companion &c : kCompanions) {
         Patch p(companionPatch(c));
-        const std::vector<ritornel *> inside = effectsInside(p.object(0));
+        const std::vector<RepeatEngine *> inside = effectsInside(p.object(0));
         ASSERT_EQ(inside.size(), c.objects) << c.box;
         for (const controls::Control &control : controls::kControls) {
             if (!control.handler) continue;
             for (const std::vector<t_atom> &args : probesFor(control)) {
                 SCOPED_TRACE(std::string(c.box) + " " + control.name);
                 EXPECT_EQ(consoleOf("comp_names", control.name, args), std::vector<std::string>());
-                for (const ritornel *fx : inside) EXPECT_EQ(storedOf(*fx), storedOf(*p.effect(1)));
+                for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), storedOf(*p.effect(1)));
             }
         }
     }
@@ -223,7 +224,7 @@ TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
                             {"bpm", {}}, {"divisor-depth", {floatAtom(1), floatAtom(2)}}};
     for (const Companion &c : kCompanions) {
         Patch p(companionPatch(c));
-        const std::vector<ritornel *> inside = effectsInside(p.object(0));
+        const std::vector<RepeatEngine *> inside = effectsInside(p.object(0));
         for (const Wrong &w : wrongs) {
             SCOPED_TRACE(std::string(c.box) + " " + w.name);
             ConsoleCapture plain;
@@ -232,7 +233,7 @@ TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
             ASSERT_EQ(own.size(), 1u);
             const std::vector<float> before = storedOf(*inside[0]);
             EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>(c.objects, own[0]));
-            for (const ritornel *fx : inside) EXPECT_EQ(storedOf(*fx), before);
+            for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), before);
         }
         for (const std::vector<t_atom> &args : {std::vector<t_atom>{symbolAtom("foo")}, std::vector<t_atom>{},
                                                 std::vector<t_atom>{floatAtom(0.5f), floatAtom(1)}}) {
@@ -298,7 +299,7 @@ TEST(Companion, WrongArgumentsGiveOneLineNamingTheAbstraction)
                 expected.push_back(std::string(c.box) + ": arguments " + k.line +
                                    " - it takes the mix (0 dry to 1 wet) and the bpm - as in " + c.box + " 0.5 96");
             EXPECT_EQ(lines, expected);
-            for (const ritornel *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->tempoParam, k.tempo);
+            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().tempoParam, k.tempo);
         }
     }
 }

@@ -212,7 +212,7 @@ TEST(Engine, EverydaySettingsStoreTheirSinglePrecisionRootAndGiveItsLengths)
         Rig rig(3 * (c.inlet == 2 ? c.samples : defaultTake()) + 500);
         steady(rig);
         rig.set(c.inlet, c.sent);
-        const ritornel &fx = rig.fx();
+        const RepeatEngine::State &fx = rig.fx();
         EXPECT_EQ(bitsOf(c.inlet == 1 ? fx.divisorParam : fx.bufferParam), c.stored);
         if (!at44k()) continue;
         const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
@@ -224,16 +224,19 @@ TEST(Engine, EverydaySettingsStoreTheirSinglePrecisionRootAndGiveItsLengths)
     }
 }
 
-TEST(Engine, DivisorExactly2PlaysHalfLiveThenRepeatsTheRest)
+// A divisor of 2 exactly, as users reach it: just above 2, its LFO pulls it
+// below, and it is held at 2.
+TEST(Engine, DivisorHeldAt2PlaysHalfLiveThenRepeatsTheRest)
 {
     const int take = takeFor(250.5f);
     Rig rig(take * 3 + 100);
     steady(rig);
     rig.set(2, 250.5f);
-    // the smallest setting whose divisor reaches 2
-    float p = 0.019f;
-    while (double(p) * p * 220.08f + 1.92f < 2.0) p = std::nextafter(p, 1.0f);
-    rig.fx().divisorParam = p;
+    rig.set(1, 2.001f);
+    rig.set(3, 0);  // 57 bpm
+    rig.set(4, 0);  // 1/6 cycle per beat: the sine stays below its middle for 1.6 s
+    rig.set(5, 1);
+    rig.set(6, 0);
     const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
     ASSERT_GE(takes.size(), 2u);
     EXPECT_EQ(rig.fx().effectiveDivisor, 2.0f);
@@ -267,7 +270,7 @@ TEST(Engine, TakeShorterThanTheDivisorRepeatsItsFirstSample)
     for (size_t n = 0; n < out.size(); ++n) ASSERT_EQ(out[n], float(n / size_t(take) * size_t(take) + 1)) << n;
     EXPECT_EQ(rig.fx().sliceLength, 0);
     // every decision advanced the LFOs by the empty slice before it
-    EXPECT_EQ(rig.fx().divisorLFO->phase, rig.fx().bufferLFO->phase);
+    EXPECT_EQ(rig.fx().divisorLFO.phase, rig.fx().bufferLFO.phase);
 }
 
 TEST(Engine, BufferIsMadeAtTheFirstBlockForTheHostRate)
@@ -287,7 +290,7 @@ TEST(Engine, LongestTakeIsBoundedByTheBuffer)
 {
     Rig rig(64);
     rig.set(2, 1e6f);  // far beyond the buffer
-    rig.fx().bufferLFO->depthParam = 0;
+    rig.set(8, 0);
     rig.run();
     EXPECT_EQ(rig.fx().takeLength, rig.fx().maxBufferLength);
 }
@@ -304,9 +307,11 @@ TEST(Engine, SameOutputWhetherPdSharesTheInputAndOutputVector)
     b.start();
     runSamples(9000);
     dspOff();
-    EXPECT_EQ(a.fx().InSig()[0], a.fx().OutSig()[0]);
-    EXPECT_NE(b.fx().InSig()[0], b.fx().OutSig()[0]);
+    EXPECT_EQ(a.object().InSig()[0], a.object().OutSig()[0]);
+    EXPECT_NE(b.object().InSig()[0], b.object().OutSig()[0]);
     EXPECT_EQ(a.output(), b.output());
+    // the object takes its outlet's vector as the one after its inlet's
+    for (const Rig *rig : {&a, &b}) EXPECT_EQ(rig->object().InSig() + 1, rig->object().OutSig());
 }
 
 TEST(Engine, BlockSizeChangesNothingInTheOutput)
@@ -343,9 +348,9 @@ struct Playback {
     }
 };
 
-Playback playbackOf(const ritornel &fx)
+Playback playbackOf(const RepeatEngine::State &fx)
 {
-    return {fx.takeLength, fx.writeIndex, fx.readIndex, fx.sliceLength, fx.divisorLFO->phase, fx.bufferLFO->phase};
+    return {fx.takeLength, fx.writeIndex, fx.readIndex, fx.sliceLength, fx.divisorLFO.phase, fx.bufferLFO.phase};
 }
 
 } // namespace
@@ -373,7 +378,7 @@ TEST(Engine, LaterDspAtAnotherRateKeepsTheBufferAndItsRate)
     const int rate = static_cast<int>(hostRate());
     Rig rig(64);
     rig.run();
-    const ritornel &fx = rig.fx();
+    const RepeatEngine::State &fx = rig.fx();
     const float *buffer = fx.audioBuffer;
     const int capacity = fx.maxBufferLength;
     const float points = fx.lfoPointsPerSample;
@@ -381,7 +386,7 @@ TEST(Engine, LaterDspAtAnotherRateKeepsTheBufferAndItsRate)
     rig.start();
     runSamples(640);
     dspOff();
-    EXPECT_NE(fx.Samplerate(), float(rate));  // flext took the new rate
+    EXPECT_NE(rig.object().Samplerate(), float(rate));  // flext took the new rate
     setHostRate(rate);
     dspOn();  // the rate changes when DSP starts; later tests build at it
     dspOff();

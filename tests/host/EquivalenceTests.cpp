@@ -21,40 +21,52 @@
 
 using namespace pdtest;
 
-namespace {
-
 // The engine loop written the plain way: one boundary test, one record and
-// one replay per sample, everything on the object's fields.
-void plainProcess(ritornel &fx, const float *in, float *out, int32_t count)
-{
-    if (!fx.audioBuffer) fx.createAudioBuffers();
-    if (!fx.audioBuffer) return;
-    fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
-    fx.divisorLFO->pickTheLFOwaveform();
-    fx.bufferLFO->pickTheLFOwaveform();
-    const float dryGain = sqrtf(static_cast<float>(1.0 - fx.mixParam));
-    const float wetGain = sqrtf(fx.mixParam);
-    fx.beatsPerSecond = static_cast<float>(
-        (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
-    for (int32_t i = 0; i < count; ++i) {
-        const float x = in[i];
-        if (fx.readIndex >= fx.sliceLength) fx.updateBuffer(i);
-        fx.audioBuffer[fx.writeIndex] = x;
-        double v = fx.audioBuffer[fx.readIndex];
-        if (fx.crossfadeRemaining > 0) {
-            const double old = fx.audioBuffer[fx.readIndex + fx.prevSliceLength];
-            --fx.crossfadeRemaining;
-            v = v * fx.fadeNewGain + old * fx.fadeOldGain;
-            fx.fadeNewGain = static_cast<float>(static_cast<double>(fx.fadeNewGain) * fx.fadeRotCos +
-                                                static_cast<double>(fx.fadeOldGain) * fx.fadeRotSin);
-            fx.fadeOldGain = static_cast<float>(static_cast<double>(fx.fadeOldGain) * fx.fadeRotCos -
-                                                static_cast<double>(fx.fadeNewGain) * fx.fadeRotSin);
+// one replay per sample, everything on the engine's own state.
+class PlainLoop {
+public:
+    static void process(RepeatEngine &fx, const float *in, float *out, int32_t count)
+    {
+        if (!fx.audioBuffer) return;
+        fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
+        fx.divisorLFO.pickTheLFOwaveform();
+        fx.bufferLFO.pickTheLFOwaveform();
+        const float dryGain = sqrtf(static_cast<float>(1.0 - fx.mixParam));
+        const float wetGain = sqrtf(fx.mixParam);
+        fx.beatsPerSecond = static_cast<float>(
+            (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+        for (int32_t i = 0; i < count; ++i) {
+            const float x = in[i];
+            if (fx.readIndex >= fx.sliceLength) fx.updateBuffer(i);
+            fx.audioBuffer[fx.writeIndex] = x;
+            double v = fx.audioBuffer[fx.readIndex];
+            if (fx.crossfadeRemaining > 0) {
+                const double old = fx.audioBuffer[fx.readIndex + fx.prevSliceLength];
+                --fx.crossfadeRemaining;
+                v = v * fx.fadeNewGain + old * fx.fadeOldGain;
+                fx.fadeNewGain = static_cast<float>(static_cast<double>(fx.fadeNewGain) * fx.fadeRotCos +
+                                                    static_cast<double>(fx.fadeOldGain) * fx.fadeRotSin);
+                fx.fadeOldGain = static_cast<float>(static_cast<double>(fx.fadeOldGain) * fx.fadeRotCos -
+                                                    static_cast<double>(fx.fadeNewGain) * fx.fadeRotSin);
+            }
+            out[i] = static_cast<float>(v * wetGain + static_cast<double>(dryGain) * x);
+            ++fx.readIndex;
+            ++fx.writeIndex;
         }
-        out[i] = static_cast<float>(v * wetGain + static_cast<double>(dryGain) * x);
-        ++fx.readIndex;
-        ++fx.writeIndex;
     }
-}
+
+    // A take of `length` samples just filled, its last slice one sample long.
+    static void endTakeOnOneSampleSlice(RepeatEngine &fx, int32_t length)
+    {
+        fx.takeLength = length;
+        fx.writeIndex = length;
+        fx.sliceLength = 1;
+        fx.readIndex = 1;
+        fx.crossfadeRemaining = 0;
+    }
+};
+
+namespace {
 
 bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || bitsOf(a) == bitsOf(b); }
 
@@ -73,11 +85,11 @@ struct Script {
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
     int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(random); }
 
-    void changeOneSetting(ritornel &a, ritornel &b)
+    void changeOneSetting(RepeatEngine &a, RepeatEngine &b)
     {
         const int inlet = upTo(9);
         if (inlet == 9) {  // a decision at every sample
-            for (ritornel *fx : {&a, &b}) {
+            for (RepeatEngine *fx : {&a, &b}) {
                 fx->setBuffer(1);
                 fx->setDivisor(500);
             }
@@ -96,7 +108,7 @@ struct Script {
         set(b, inlet, value);
     }
 
-    static void set(ritornel &fx, int inlet, float value)
+    static void set(RepeatEngine &fx, int inlet, float value)
     {
         switch (inlet) {
         case 0: fx.setDivisor(value); break;
@@ -135,13 +147,19 @@ struct Script {
 
 struct Pair {
     Patch patch{"#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n"};
-    ritornel &engine = *patch.effect(0);
-    ritornel &plain = *patch.effect(1);
+    RepeatEngine &engine = *patch.effect(0);
+    RepeatEngine &plain = *patch.effect(1);
+
+    Pair()
+    {
+        engine.createAudioBuffers(sys_getsr());
+        plain.createAudioBuffers(sys_getsr());
+    }
 
     // both start from the same state and the same random draws
     void restart(unsigned seed)
     {
-        for (ritornel *fx : {&engine, &plain}) {
+        for (RepeatEngine *fx : {&engine, &plain}) {
             std::srand(seed);
             fx->initPresets();
             fx->suspend();
@@ -149,7 +167,7 @@ struct Pair {
     }
 };
 
-void expectSameState(const ritornel &a, const ritornel &b)
+void expectSameState(const RepeatEngine::State &a, const RepeatEngine::State &b)
 {
     EXPECT_EQ(a.readIndex, b.readIndex);
     EXPECT_EQ(a.writeIndex, b.writeIndex);
@@ -163,10 +181,10 @@ void expectSameState(const ritornel &a, const ritornel &b)
     EXPECT_EQ(bitsOf(a.fadeNewGain), bitsOf(b.fadeNewGain));
     EXPECT_EQ(bitsOf(a.fadeRotCos), bitsOf(b.fadeRotCos));
     EXPECT_EQ(bitsOf(a.fadeRotSin), bitsOf(b.fadeRotSin));
-    EXPECT_EQ(bitsOf(a.divisorLFO->phase), bitsOf(b.divisorLFO->phase));
-    EXPECT_EQ(bitsOf(a.bufferLFO->phase), bitsOf(b.bufferLFO->phase));
-    EXPECT_EQ(bitsOf(a.divisorLFO->phaseStep), bitsOf(b.divisorLFO->phaseStep));
-    EXPECT_EQ(bitsOf(a.bufferLFO->randomValue), bitsOf(b.bufferLFO->randomValue));
+    EXPECT_EQ(bitsOf(a.divisorLFO.phase), bitsOf(b.divisorLFO.phase));
+    EXPECT_EQ(bitsOf(a.bufferLFO.phase), bitsOf(b.bufferLFO.phase));
+    EXPECT_EQ(bitsOf(a.divisorLFO.phaseStep), bitsOf(b.divisorLFO.phaseStep));
+    EXPECT_EQ(bitsOf(a.bufferLFO.randomValue), bitsOf(b.bufferLFO.randomValue));
 }
 
 struct EquivalenceCase {
@@ -193,11 +211,10 @@ void processBoth(Pair &pair, const std::vector<float> &in, bool inPlace, unsigne
     plainOut.assign(in.size(), -7.0f);
     if (!inPlace) engineOut.assign(in.size(), -7.0f);
     std::vector<float> engineIn = in;
-    t_sample *ins[] = {inPlace ? engineOut.data() : engineIn.data()}, *outs[] = {engineOut.data()};
     std::srand(seed);
-    pair.engine.doTheProcess(ins, outs, int32_t(in.size()));
+    pair.engine.doTheProcess(inPlace ? engineOut.data() : engineIn.data(), engineOut.data(), int32_t(in.size()));
     std::srand(seed);
-    plainProcess(pair.plain, plainIn.data(), plainOut.data(), int32_t(in.size()));
+    PlainLoop::process(pair.plain, plainIn.data(), plainOut.data(), int32_t(in.size()));
 }
 
 // One block through both, compared to the bit.
@@ -211,7 +228,7 @@ void expectSameBlock(Pair &pair, const std::vector<float> &in, bool inPlace, uns
                           << plainOut[k];
             return;
         }
-    expectSameState(pair.engine, pair.plain);
+    expectSameState(pair.engine.state(), pair.plain.state());
 }
 
 // Empty slices leave the LFOs where they are while their steps are finite;
@@ -232,18 +249,18 @@ TEST(EmptySlices, HoldTheLFOsOnlyWhileTheirStepsAreFinite)
         }
     };
     run(40, 64, "defaults");
-    for (ritornel *fx : {&pair.engine, &pair.plain}) {
+    for (RepeatEngine *fx : {&pair.engine, &pair.plain}) {
         fx->setBuffer(1);
         fx->setDivisor(500);
     }
     run(200, 64, "empty slices");
-    ASSERT_EQ(pair.plain.sliceLength, 0);
-    ASSERT_NE(pair.plain.divisorLFO->phase, 0.0f);
-    for (ritornel *fx : {&pair.engine, &pair.plain}) fx->setTempo(kInf);
+    ASSERT_EQ(pair.plain.state().sliceLength, 0);
+    ASSERT_NE(pair.plain.state().divisorLFO.phase, 0.0f);
+    for (RepeatEngine *fx : {&pair.engine, &pair.plain}) fx->setTempo(kInf);
     run(3, 64, "infinite tempo");
     run(100, 1, "infinite tempo, block 1");
     run(20, 7, "infinite tempo, block 7");
-    EXPECT_EQ(pair.engine.divisorLFO->phase, 0.0f);
+    EXPECT_EQ(pair.engine.state().divisorLFO.phase, 0.0f);
 }
 
 // A restart (DSP switched off and on) with the same settings: the LFOs start
@@ -278,17 +295,11 @@ TEST(Crossfade, OldMaterialOneSampleAheadIsReadBeforeItIsRecordedOver)
         script.fillInput(in, clock);
         expectSameBlock(pair, in, false, unsigned(script.random()), "defaults block " + std::to_string(b));
     }
-    for (ritornel *fx : {&pair.engine, &pair.plain}) {
-        fx->takeLength = 3000;
-        fx->writeIndex = 3000;  // the take is full
-        fx->sliceLength = 1;    // and its last slice was one sample
-        fx->readIndex = 1;
-        fx->crossfadeRemaining = 0;
-    }
+    for (RepeatEngine *fx : {&pair.engine, &pair.plain}) PlainLoop::endTakeOnOneSampleSlice(*fx, 3000);
     for (float &x : in) x = float(++clock);  // a ramp: each sample tells where it was read
     expectSameBlock(pair, in, false, 1, "the new take");
-    ASSERT_EQ(pair.plain.prevSliceLength, 1);
-    EXPECT_GT(pair.plain.crossfadeLength, 2);
+    ASSERT_EQ(pair.plain.state().prevSliceLength, 1);
+    EXPECT_GT(pair.plain.state().crossfadeLength, 2);
 }
 
 TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
@@ -307,20 +318,20 @@ TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)
             if (script.upTo(7) == 0) script.changeOneSetting(pair.engine, pair.plain);
             in.resize(size_t(script.blockSize()));
             script.fillInput(in, clock);
-            const int64_t readBefore = pair.plain.readIndex;
-            const bool fadingBefore = pair.plain.crossfadeRemaining > 0;
+            const int64_t readBefore = pair.plain.state().readIndex;
+            const bool fadingBefore = pair.plain.state().crossfadeRemaining > 0;
             processBoth(pair, in, c.inPlace, unsigned(script.random()), engineOut, plainOut);
             for (size_t k = 0; k < in.size(); ++k)
                 ASSERT_TRUE(sameSample(engineOut[k], plainOut[k]))
                     << "segment " << segment << " block " << block << " (" << in.size() << " samples) sample " << k
                     << ": " << engineOut[k] << " vs " << plainOut[k];
-            expectSameState(pair.engine, pair.plain);
+            expectSameState(pair.engine.state(), pair.plain.state());
             samples += long(in.size());
-            decisions += pair.plain.readIndex != readBefore + int64_t(in.size());
-            faded += fadingBefore || pair.plain.crossfadeRemaining > 0;
-            const bool holding = pair.plain.sliceLength == 0 && pair.plain.prevSliceLength == 0 && in.size() > 1;
+            decisions += pair.plain.state().readIndex != readBefore + int64_t(in.size());
+            faded += fadingBefore || pair.plain.state().crossfadeRemaining > 0;
+            const bool holding = pair.plain.state().sliceLength == 0 && pair.plain.state().prevSliceLength == 0 && in.size() > 1;
             held += holding;
-            heldAtInfiniteSteps += holding && std::isinf(pair.plain.divisorLFO->phaseStep);
+            heldAtInfiniteSteps += holding && std::isinf(pair.plain.state().divisorLFO.phaseStep);
         }
     }
 

@@ -81,7 +81,7 @@ public:
             tick();
             samplesPlayed += 64;
             for (int box : {1, 2}) {
-                const std::string fault = boundsFault(*effectOf(objectIn(canvas_, box)));
+                const std::string fault = boundsFault(effectOf(objectIn(canvas_, box))->state());
                 if (!fault.empty()) return "tick " + std::to_string(t) + ", box " + std::to_string(box) + ": " + fault;
             }
         }

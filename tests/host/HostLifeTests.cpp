@@ -33,12 +33,12 @@ const std::vector<float> &undisturbed()
 }
 
 // the fields that arguments could change, random levels and pointers aside
-std::vector<float> settingsAside(const ritornel &fx)
+std::vector<float> settingsAside(const RepeatEngine::State &fx)
 {
     std::vector<float> s = {fx.divisorParam, fx.bufferParam, fx.crossfadeParam, fx.mixParam, fx.tempoParam,
                             float(fx.takeLength), float(fx.writeIndex), float(fx.sliceLength),
                             float(fx.readIndex), float(fx.maxBufferLength), fx.sampleRate, fx.beatsPerSecond};
-    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
+    for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
         const float more[] = {lfo->rateParam, lfo->depthParam, lfo->shapeParam, lfo->phase, lfo->phaseStep};
         s.insert(s.end(), more, more + 5);
     }
@@ -57,14 +57,14 @@ std::string manyArguments()
 TEST(HostLife, CreationArgumentsOfEveryKindAndNumberAreIgnored)
 {
     Patch plain("#X obj 10 10 ritornel~;\n");
-    const std::vector<float> expected = settingsAside(*plain.effect(0));
+    const std::vector<float> expected = settingsAside(plain.effect(0)->state());
     const std::string kinds[] = {"0", "-0", "1e+37 -1e+37", "nan inf -inf", "foo", "\\$1 \\$2 \\$0-x",
                                  "a\\ b c\\;d", "1 2 3 foo 4.5 -7 bar", "- -- + .", manyArguments()};
     for (const std::string &arguments : kinds) {
         SCOPED_TRACE(arguments.substr(0, 40));
         ConsoleCapture console;
         Patch patch("#X obj 10 10 ritornel~ " + arguments + ";\n");
-        EXPECT_EQ(settingsAside(*patch.effect(0)), expected);
+        EXPECT_EQ(settingsAside(patch.effect(0)->state()), expected);
         const std::vector<std::string> lines = {
             "ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo",
             "ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)"};
@@ -86,7 +86,7 @@ TEST(HostLife, TwoHundredObjectsMadeAndDeletedWhileDspRunsDisturbNothing)
         sendTo(&scratch.canvas()->gl_obj, "connect", {floatAtom(2), floatAtom(0), floatAtom(1), floatAtom(0)});
         t_object *made = scratch.object(2);
         if (i % 2) tick();
-        EXPECT_EQ(effectOf(made)->audioBuffer != nullptr, i % 2 == 1) << i;
+        EXPECT_EQ(effectOf(made)->state().audioBuffer != nullptr, i % 2 == 1) << i;
         glist_delete(scratch.canvas(), &made->te_g);
         tick(i % 3);
     }
@@ -136,7 +136,7 @@ TEST(HostLife, OverlappingBlocksStayInBounds)
         Patch patch(std::string("#N canvas 0 50 450 300 sub 0;\n#X obj 10 10 noise~;\n#X obj 10 40 ritornel~;\n"
                                 "#X obj 10 70 block~ ") + block +
                     ";\n#X connect 0 0 1 0;\n#X restore 10 10 pd sub;\n");
-        const ritornel &fx = *effectOf(objectIn(subpatchOf(patch.object(0)), 1));
+        const RepeatEngine::State &fx = effectOf(objectIn(subpatchOf(patch.object(0)), 1))->state();
         dspOn();
         for (int t = 0; t < 3000; ++t) {
             tick();

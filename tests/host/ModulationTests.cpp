@@ -14,7 +14,7 @@ using namespace pdtest;
 
 namespace {
 
-double divisorOf(const ritornel &fx)
+double divisorOf(const RepeatEngine::State &fx)
 {
     return double(fx.divisorParam) * fx.divisorParam * 220.08f + 1.92f;
 }
@@ -82,6 +82,29 @@ TEST(Modulation, BufferLfoSetsTheLengthOfEachNewTakeOnly)
     EXPECT_EQ(seen, allowed);
 }
 
+// A high take-LFO output makes the take shorter. A slow sawtooth rises once
+// over the recording, so each take's length tells the point of the rise it
+// started at: depth 0.5 makes the take 1.5 - v times its plain length.
+TEST(Modulation, EachTakeLengthFollowsTheTakeLfoAtItsStart)
+{
+    Rig rig(static_cast<int>(3 * sys_getsr()));
+    rig.set(5, 0);
+    rig.set(7, 0);     // 1/6 cycle per beat: one rise in 3 s at 120 bpm
+    rig.set(8, 0.5f);
+    rig.set(9, 3);     // sawtooth
+    const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
+    ASSERT_GT(takes.size(), 20u);
+    const RepeatEngine::State &fx = rig.fx();
+    const int plain = static_cast<int>(((1.0 - fx.bufferParam) * (1.0 - fx.bufferParam) * 998.0f + 1.0f) *
+                                       std::trunc(fx.sampleRate) * 0.001f);
+    for (const Take &t : takes) {
+        // one point at the first sample, then the LFO's step for every sample since
+        const double phase = std::fmod(1.0 + double(fx.bufferLFO.phaseStep) * t.start, 512.0);
+        const double output = std::floor(phase) / 511.0;
+        EXPECT_NEAR(t.length, (1.5 - output) * plain, 0.01 * plain) << "take at " << t.start << ", LFO " << output;
+    }
+}
+
 // A long run with settings changing at every few blocks, in and beyond their
 // ranges; run under the sanitizers and memcheck this walks every path of the
 // engine looking for a read or write outside the buffer.
@@ -98,7 +121,7 @@ TEST(Modulation, LongRunWithChangingSettingsStaysFiniteAndInsideTheBuffer)
             rig.set(inlet, unit(random) * ranges[inlet]);
         }
         tick();
-        const ritornel &fx = rig.fx();
+        const RepeatEngine::State &fx = rig.fx();
         ASSERT_LE(fx.takeLength, fx.maxBufferLength);
         ASSERT_GE(fx.takeLength, 2);
         ASSERT_LE(fx.writeIndex, fx.takeLength);

@@ -72,11 +72,12 @@ void sendAll(t_object *box, const std::vector<std::string> &messages)
 }
 
 // The stored settings the handlers write, in their own units.
-std::vector<float> storedOf(const ritornel &fx)
+std::vector<float> storedOf(const RepeatEngine &engine)
 {
+    const RepeatEngine::State &fx = engine.state();
     return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-            fx.divisorLFO->rateParam, fx.divisorLFO->depthParam, fx.divisorLFO->shapeParam,
-            fx.bufferLFO->rateParam, fx.bufferLFO->depthParam, fx.bufferLFO->shapeParam};
+            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
 }
 
 struct Case {
@@ -114,9 +115,9 @@ TEST(Print, PostsTheSettingsInOneLineAsTheyAreTypedAndChangesNothing)
         SCOPED_TRACE(c.line);
         Patch patch("#X obj 10 10 ritornel~;\n");
         sendAll(patch.object(0), c.sent);
-        const Settings before = settingsOf(*patch.effect(0));
+        const Settings before = settingsOf(patch.effect(0)->state());
         EXPECT_EQ(printed(patch.object(0)), "ritornel~: " + c.line);
-        EXPECT_EQ(settingsOf(*patch.effect(0)), before);
+        EXPECT_EQ(settingsOf(patch.effect(0)->state()), before);
     }
 }
 

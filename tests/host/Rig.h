@@ -30,7 +30,9 @@ public:
     explicit Rig(const RigOptions &options);
     explicit Rig(int samples) : Rig(optionsFor(samples)) {}
 
-    ritornel &fx() const { return *effectOf(objectIn(rigCanvas_, effectBox)); }
+    const RepeatEngine::State &fx() const { return engine().state(); }
+    RepeatEngine &engine() const { return *effectOf(objectIn(rigCanvas_, effectBox)); }
+    ritornel &object() const { return *objectOf(objectIn(rigCanvas_, effectBox)); }
     t_object *effectBoxObject() const { return objectIn(rigCanvas_, effectBox); }
     void set(int inlet, float value) const;  // a float into inlet 1 to 9
     void send(int inlet, const char *selector, const std::vector<t_atom> &args) const;  // any message

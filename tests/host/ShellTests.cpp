@@ -1,11 +1,13 @@
 // The object as Pd sees it: creation, console lines, inlets, the nine
 // handlers and the messages of the left inlet.
+#include "Controls.h"
 #include "LFO.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Rig.h"
 #include "Soundness.h"
 #include "TempoRateTable.h"
+#include "TestSupport.h"
 
 
 #include <gtest/gtest.h>
@@ -22,47 +24,27 @@ const char *const kFirstLine = "ritornel~ " RITORNEL_VERSION ": repeats slices o
 const char *const kSecondLine =
     "ritornel~: right-click > Help for its help; [print( posts its settings by name (divisor 8, bpm 96 ...)";
 
-// the stored value of every field that construction fixes
-void expectFactoryState(const ritornel &fx)
+// A new box as a user finds it: every control at its factory setting as the
+// table of controls gives it (what print reads back), stored to the bits
+// today's sound comes from, the effect alone at the outlet, no buffer before
+// its first block, and both LFOs at the start of their cycle.
+void expectFactoryState(const RepeatEngine::State &fx)
 {
-    EXPECT_EQ(fx.divisorParam, 0.337577492f);
-    EXPECT_EQ(fx.bufferParam, 0.716874003f);
-    EXPECT_EQ(fx.crossfadeParam, 0.06f);
-    EXPECT_EQ(fx.mixParam, 1.0f);
-    EXPECT_EQ(fx.tempoParam, 0.148936167f);
-    EXPECT_EQ(fx.takeLength, 1);
-    EXPECT_EQ(fx.audioBuffer, nullptr);
-    EXPECT_EQ(fx.writeIndex, 1);
-    EXPECT_EQ(fx.sliceLength, 1);
-    EXPECT_EQ(fx.prevSliceLength, 0);
-    EXPECT_EQ(fx.readIndex, 1);
-    EXPECT_EQ(fx.effectiveDivisor, 0.0f);
-    EXPECT_EQ(fx.lfoPointsPerSample, 0.0f);
-    EXPECT_EQ(fx.beatsPerSecond, 2.0f);
-    ASSERT_NE(fx.rateTable, nullptr);
-    EXPECT_EQ(fx.rateTable->rates[23], 3000.0f);
-    EXPECT_EQ(fx.maxBufferLength, 252000);
-    EXPECT_EQ(fx.sampleRate, std::trunc(sys_getsr()));
-    EXPECT_EQ(fx.crossfadeLength, 0);
-    EXPECT_EQ(fx.crossfadeRemaining, 0);
-    EXPECT_EQ(fx.fadeOldGain, 0.0f);
-    EXPECT_EQ(fx.fadeNewGain, 0.0f);
-    EXPECT_EQ(fx.fadeRotCos, 0.0f);
-    EXPECT_EQ(fx.fadeRotSin, 0.0f);
-    ASSERT_NE(fx.divisorLFO, nullptr);
-    ASSERT_NE(fx.bufferLFO, nullptr);
-    ASSERT_NE(fx.divisorLFO, fx.bufferLFO);
-    EXPECT_EQ(fx.divisorLFO->rateParam, 0.286956519f);
-    EXPECT_EQ(fx.divisorLFO->depthParam, 0.333f);
-    EXPECT_EQ(fx.divisorLFO->shapeParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO->rateParam, 0.0f);
-    EXPECT_EQ(fx.bufferLFO->depthParam, 0.06f);
-    EXPECT_EQ(fx.bufferLFO->shapeParam, 0.428571433f);
-    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
-        EXPECT_EQ(lfo->phase, 0.0f);
-        EXPECT_EQ(lfo->phaseStep, 1.0f);
-        EXPECT_EQ(lfo->activeWave, lfo->sineWave);
+    for (const controls::Control &control : controls::kControls) {
+        if (!control.reading) continue;
+        EXPECT_FLOAT_EQ(control.reading(fx), control.factory) << control.name;
     }
+    const float stored[] = {fx.divisorParam, fx.bufferParam, fx.tempoParam,
+                            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+                            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam,
+                            fx.crossfadeParam, fx.wetGain, fx.dryGain};
+    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.286956519f, 0.333f, 0.0f,
+                             0.0f, 0.06f, 0.428571433f, 0.06f, 1.0f, 0.0f};
+    for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i)
+        EXPECT_EQ(bitsOf(stored[i]), bitsOf(factory[i])) << "setting " << i << ": " << stored[i];
+    EXPECT_EQ(fx.audioBuffer, nullptr);
+    EXPECT_EQ(fx.divisorLFO.phase, 0.0f);
+    EXPECT_EQ(fx.bufferLFO.phase, 0.0f);
 }
 
 } // namespace
@@ -74,12 +56,25 @@ TEST(Creation, AnyArgumentsGiveTheFactoryObjectWithItsInletsAndOutlet)
         Patch patch(std::string("#X obj 10 10 ritornel~ ") + arguments + ";\n");
         t_object *box = patch.object(0);
         ASSERT_NE(box, nullptr);
-        expectFactoryState(*effectOf(box));
+        expectFactoryState(effectOf(box)->state());
         ASSERT_EQ(obj_ninlets(box), 10);
         EXPECT_TRUE(obj_issignalinlet(box, 0));
         for (int k = 1; k <= 9; ++k) EXPECT_FALSE(obj_issignalinlet(box, k)) << "inlet " << k;
         ASSERT_EQ(obj_noutlets(box), 1);
         EXPECT_TRUE(obj_issignaloutlet(box, 0));
+    }
+}
+
+// Whatever a box is typed with, it sounds as the box typed without.
+TEST(Creation, AnyArgumentsSoundAsNone)
+{
+    const std::vector<float> plain = Rig(20000).run();
+    for (const char *arguments : {"12 foo", "1 2 3 4 5 6 7 8 9 10 11", "-1e+30 x 0"}) {
+        SCOPED_TRACE(arguments);
+        RigOptions options;
+        options.samples = 20000;
+        options.arguments = arguments;
+        EXPECT_EQ(Rig(options).run(), plain);
     }
 }
 
@@ -91,30 +86,51 @@ TEST(Creation, PostsExactlyTwoLinesPerBox)
     EXPECT_EQ(console.lines(), expected);
 }
 
-TEST(Creation, ObjectsOwnSeparatePartsAndFreeThemWithoutABuffer)
+// Each box owns its parts: one deleted before its first block, so without a
+// buffer, leaves another its LFOs, its rate table and its sound.
+TEST(Creation, ABoxDeletedWithoutABufferLeavesAnotherItsPartsAndItsSound)
 {
-    Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n");
-    ritornel *a = patch.effect(0);
-    ritornel *b = patch.effect(1);
-    EXPECT_NE(a->rateTable, b->rateTable);
-    EXPECT_NE(a->divisorLFO, b->divisorLFO);
-    EXPECT_NE(a->bufferLFO, b->bufferLFO);
-    EXPECT_EQ(a->audioBuffer, nullptr);  // never processed: freed with no buffer
+    const auto sounding = [](Rig &rig) {
+        rig.set(4, 16);  // both LFOs fast and deep: their tables and rate rows are read
+        rig.set(5, 0.8f);
+        rig.set(7, 20);
+        rig.set(8, 0.8f);
+        rig.set(9, 5);
+        return rig.run();
+    };
+    Rig lone(20000);
+    const std::vector<float> expected = sounding(lone);
+    Rig rig(20000);
+    {
+        Patch other("#X obj 10 10 ritornel~;\n");
+        EXPECT_EQ(other.effect(0)->state().audioBuffer, nullptr);
+    }
+    EXPECT_EQ(sounding(rig), expected);
 }
 
-// flext's blocks are 4-byte aligned on 32-bit processors; the object holds doubles
+// flext's blocks are 4-byte aligned on 32-bit processors: nothing in the object may need more
 TEST(Creation, ObjectsSitAtTheirOwnAlignment)
 {
     Patch patch("#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n#X obj 10 70 ritornel~;\n");
     for (int box = 0; box < 3; ++box)
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(patch.effect(box)) % alignof(ritornel), 0u) << "box " << box;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(objectOf(patch.object(box))) % alignof(ritornel), 0u) << "box " << box;
 }
 
-TEST(Creation, TakesTheHostSampleRateTruncated)
+// A box made while Pd stands at one rate and first run at another takes the
+// rate of its first block: what a box takes at its creation counts for nothing.
+TEST(Creation, TakesTheRateOfItsFirstBlockNotOfItsCreation)
 {
+    const int rate = static_cast<int>(sys_getsr());
+    const int other = rate == 48000 ? 44100 : 48000;
     Rig rig(64);
-    EXPECT_EQ(rig.fx().sampleRate, std::trunc(sys_getsr()));
-    EXPECT_EQ(rig.fx().maxBufferLength, 252000);  // until the first block
+    setHostRate(other);
+    rig.run();
+    setHostRate(rate);
+    dspOn();  // the rate changes when DSP starts; later tests build at it
+    dspOff();
+    ASSERT_EQ(sys_getsr(), float(rate));
+    EXPECT_EQ(rig.fx().sampleRate, float(other));
+    EXPECT_EQ(rig.fx().maxBufferLength, int(other / double(0.7f) * 4));
 }
 
 TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
@@ -141,19 +157,19 @@ float shapeRule(float f) { return f > 0.0f ? float(double(f) / 7.0f) : 0.0f; }
 struct Inlet {
     int number;
     float (*rule)(float);
-    float (*stored)(const ritornel &);
+    float (*stored)(const RepeatEngine::State &);
 };
 
 const Inlet kInlets[] = {
-    {1, divisorRule, [](const ritornel &r) { return r.divisorParam; }},
-    {2, bufferRule, [](const ritornel &r) { return r.bufferParam; }},
-    {3, positiveRule, [](const ritornel &r) { return r.tempoParam; }},
-    {4, rateRule, [](const ritornel &r) { return r.divisorLFO->rateParam; }},
-    {5, positiveRule, [](const ritornel &r) { return r.divisorLFO->depthParam; }},
-    {6, shapeRule, [](const ritornel &r) { return r.divisorLFO->shapeParam; }},
-    {7, rateRule, [](const ritornel &r) { return r.bufferLFO->rateParam; }},
-    {8, positiveRule, [](const ritornel &r) { return r.bufferLFO->depthParam; }},
-    {9, shapeRule, [](const ritornel &r) { return r.bufferLFO->shapeParam; }},
+    {1, divisorRule, [](const RepeatEngine::State &r) { return r.divisorParam; }},
+    {2, bufferRule, [](const RepeatEngine::State &r) { return r.bufferParam; }},
+    {3, positiveRule, [](const RepeatEngine::State &r) { return r.tempoParam; }},
+    {4, rateRule, [](const RepeatEngine::State &r) { return r.divisorLFO.rateParam; }},
+    {5, positiveRule, [](const RepeatEngine::State &r) { return r.divisorLFO.depthParam; }},
+    {6, shapeRule, [](const RepeatEngine::State &r) { return r.divisorLFO.shapeParam; }},
+    {7, rateRule, [](const RepeatEngine::State &r) { return r.bufferLFO.rateParam; }},
+    {8, positiveRule, [](const RepeatEngine::State &r) { return r.bufferLFO.depthParam; }},
+    {9, shapeRule, [](const RepeatEngine::State &r) { return r.bufferLFO.shapeParam; }},
 };
 
 const float kProbeValues[] = {-1e30f, -23.0f, -3.0f, -1.0f, -0.0f, 0.0f, 0.5f, 1.0f, 1.92f, 1.9200001f,
@@ -242,7 +258,7 @@ TEST(Handlers, InfinityHasNoUpperBound)
 TEST(Messages, FtSelectorsAtTheLeftInletReachTheSameHandlers)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     for (const Inlet &inlet : kInlets) {
         SCOPED_TRACE(testing::Message() << "ft" << inlet.number);
         const std::string selector = "ft" + std::to_string(inlet.number);
@@ -259,7 +275,7 @@ TEST(Messages, HelpAndLoadbangPostNothingAndChangeNothing)
     sendTo(patch.object(0), "loadbang", {});
     sendTo(patch.object(0), "loadbang", {floatAtom(0)});
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
-    expectFactoryState(*patch.effect(0));
+    expectFactoryState(patch.effect(0)->state());
 }
 
 TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
@@ -269,7 +285,7 @@ TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
     sendTo(patch.object(0), "foo", {floatAtom(1), symbolAtom("bar")});
     const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
     EXPECT_EQ(console.lines(), expected);
-    expectFactoryState(*patch.effect(0));
+    expectFactoryState(patch.effect(0)->state());
 }
 
 namespace {
@@ -285,7 +301,7 @@ const char *const kInletNames[] = {"divisor", "take", "tempo", "divisor-rate", "
 TEST(NamedMessages, EachNameStoresWhatItsInletStores)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     for (const Inlet &inlet : kInlets) {
         const char *name = kInletNames[inlet.number - 1];
         for (float f : kProbeValues) {
@@ -299,7 +315,7 @@ TEST(NamedMessages, EachNameStoresWhatItsInletStores)
 TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     struct Case {
         float bpm, stored;
     };
@@ -316,7 +332,7 @@ TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
 TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
 {
     Patch patch("#X obj 10 10 ritornel~;\n");
-    ritornel &fx = *patch.effect(0);
+    const RepeatEngine::State &fx = patch.effect(0)->state();
     struct Case {
         std::vector<t_atom> words;
         float number;
@@ -330,12 +346,12 @@ TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         sendTo(patch.object(0), "divisor-shape", c.words);
-        EXPECT_EQ(fx.divisorLFO->shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.divisorLFO.shapeParam, shapeRule(c.number));
         sendTo(patch.object(0), "take-shape", c.words);
-        EXPECT_EQ(fx.bufferLFO->shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.bufferLFO.shapeParam, shapeRule(c.number));
         // the name the LFO gives back is the name sent
         char name[32] = "";
-        fx.bufferLFO->getShapeName(name);
+        fx.bufferLFO.getShapeName(name);
         std::string sent;
         for (const t_atom &word : c.words) sent += (sent.empty() ? "" : " ") + std::string(atom_getsymbol(&word)->s_name);
         EXPECT_EQ(sent, name);

@@ -30,10 +30,10 @@ std::int64_t addressOf(const void *p) { return static_cast<std::int64_t>(reinter
 
 } // namespace
 
-std::string boundsFault(const ritornel &fx)
+std::string boundsFault(const RepeatEngine::State &fx)
 {
     std::ostringstream why;
-    why << lfoFault(*fx.divisorLFO, "divisorLFO") << lfoFault(*fx.bufferLFO, "bufferLFO");
+    why << lfoFault(fx.divisorLFO, "divisorLFO") << lfoFault(fx.bufferLFO, "bufferLFO");
     if (!fx.audioBuffer) return why.str();
     if (fx.takeLength < 2 || fx.takeLength > fx.maxBufferLength) why << "takeLength " << fx.takeLength << "; ";
     if (fx.writeIndex < 0 || fx.writeIndex > fx.takeLength) why << "writeIndex " << fx.writeIndex << "; ";
@@ -49,20 +49,20 @@ std::string boundsFault(const ritornel &fx)
     return why.str();
 }
 
-Settings settingsOf(const ritornel &fx)
+Settings settingsOf(const RepeatEngine::State &fx)
 {
     std::vector<float> floats = {fx.divisorParam, fx.bufferParam, fx.crossfadeParam, fx.mixParam, fx.tempoParam,
                 fx.effectiveDivisor, fx.lfoPointsPerSample, fx.beatsPerSecond, fx.sampleRate,
                 fx.fadeOldGain, fx.fadeNewGain, fx.fadeRotCos, fx.fadeRotSin};
-    for (const LFO *lfo : {fx.divisorLFO, fx.bufferLFO}) {
+    for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
         const float more[] = {lfo->rateParam, lfo->depthParam, lfo->shapeParam, lfo->phase,
                               lfo->phaseStep, lfo->randomValue, lfo->prevRandomValue};
         floats.insert(floats.end(), more, more + 7);
     }
     Settings s;
     for (float f : floats) s.push_back(bitsOf(f));
-    s.push_back(addressOf(fx.divisorLFO->activeWave));
-    s.push_back(addressOf(fx.bufferLFO->activeWave));
+    s.push_back(addressOf(fx.divisorLFO.activeWave));
+    s.push_back(addressOf(fx.bufferLFO.activeWave));
     const std::int64_t ints[] = {fx.takeLength, fx.writeIndex, fx.sliceLength, fx.prevSliceLength, fx.readIndex,
                                  fx.maxBufferLength, fx.crossfadeLength, fx.crossfadeRemaining,
                                  addressOf(fx.audioBuffer)};

@@ -12,8 +12,10 @@ filter='*PlatformRenders*'
 render() {
     local side=$1 pd=$2 dir=$3 seedclock=$4
     mkdir "$work/$side"
-    LD_PRELOAD=$seedclock RITORNEL_SEED=12345 RITORNEL_RENDER_DIR=$work/$side GTEST_FILTER=$filter \
-        timeout 300 "$pd" -nrt -batch -nosound -stderr -r 44100 -path "$dir" -lib ritornel_hosttest \
+    # Pd looks for a library in its working folder before the -path ones:
+    # each side runs in its own build's, or both would load the one here
+    (cd "$dir" && LD_PRELOAD=$seedclock RITORNEL_SEED=12345 RITORNEL_RENDER_DIR=$work/$side GTEST_FILTER=$filter \
+        timeout 300 "$pd" -nrt -batch -nosound -stderr -r 44100 -path "$dir" -lib ritornel_hosttest) \
         >"$work/$side.log" 2>&1 || { echo "the $side Pd failed:"; cat "$work/$side.log"; exit 1; }
 }
 render reference "$1" "$2" "$3"

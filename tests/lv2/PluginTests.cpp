@@ -359,18 +359,24 @@ Signals runWithMix(const char *uri, float mix, const Signals &in)
 
 } // namespace
 
-TEST(Mix, DryIsTheInputAndHalfWayIsEqualPower)
+// Between the ends the wet gain is sin(mix x pi/2) and the dry one cos(mix x
+// pi/2): at 0.25 and 0.8 the two differ, so neither can stand for the other.
+TEST(Mix, DryIsTheInputAndInBetweenIsEqualPower)
 {
     const int samples = kRate;
     const Signals in = {noise(samples, 5), noise(samples, 6)};
     const Signals dry = runWithMix(kStereo, 0.0f, in);
     const Signals wet = runWithMix(kStereo, 1.0f, in);
-    const Signals half = runWithMix(kStereo, 0.5f, in);
-    const double gain = std::sqrt(0.5);  // sin and cos of a quarter of a quarter turn
-    for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(-1, firstDifference(in[c], dry[c])) << "channel " << c;
-        for (int n = 0; n < samples; ++n)
-            ASSERT_NEAR(gain * wet[c][n] + gain * in[c][n], half[c][n], 1e-6) << "channel " << c << ", sample " << n;
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(-1, firstDifference(in[c], dry[c])) << "channel " << c;
+    const double quarterTurn = std::acos(0.0);
+    for (float mix : {0.25f, 0.5f, 0.8f}) {
+        SCOPED_TRACE(mix);
+        const Signals mixed = runWithMix(kStereo, mix, in);
+        const double wetGain = std::sin(mix * quarterTurn), dryGain = std::cos(mix * quarterTurn);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < samples; ++n)
+                ASSERT_NEAR(wetGain * wet[c][n] + dryGain * in[c][n], mixed[c][n], 1e-6)
+                    << "channel " << c << ", sample " << n;
     }
 }
 

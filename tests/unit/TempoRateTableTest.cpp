@@ -52,13 +52,28 @@ TEST(TempoRateTable, LabelsReadExactlyAndEndWithinTheirBuffer)
     }
 }
 
-TEST(TempoRateTable, EachTableOwnsItsArrays)
+// Every engine holds a table: one gone leaves the others their rows, as
+// they were (the sanitizers and memcheck watch this run too).
+void expectRows(const TempoRateTable &table)
 {
-    const TempoRateTable first;
-    const TempoRateTable second;
-    EXPECT_NE(first.rates, second.rates);
-    EXPECT_NE(first.labels, second.labels);
-    EXPECT_NE(first.labels[0], second.labels[0]);
+    for (int row = 0; row < kExpectedRowCount; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(sameFloat(kExpectedRows[row].rate, table.rates[row]));
+        EXPECT_STREQ(kExpectedRows[row].label, table.labels[row]);
+    }
+}
+
+TEST(TempoRateTable, ATableGoneLeavesTheOthersTheirRows)
+{
+    const TempoRateTable kept;
+    TempoRateTable *gone = new TempoRateTable;
+    delete gone;
+    expectRows(kept);
+    gone = new TempoRateTable;
+    const TempoRateTable later;
+    delete gone;
+    expectRows(kept);
+    expectRows(later);
 }
 
 } // namespace

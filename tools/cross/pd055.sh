@@ -1,0 +1,71 @@
+# Pd 0.55, the release line most users run: Debian trixie's Pd, in a root of
+# its own in $build/root made by debootstrap from the machine's Debian mirror
+# (the machine's apt and Pd stay as they are). The build is the native one;
+# $build/bin/pd runs that Pd in the root (tools/cross/pd055/pd.sh), and the
+# tests that run Pd run in it: the in-host suite, the patches, the help, the
+# renderer, the package, the layout in its GUI, and the renders and the
+# headless console compared with the machine's Pd.
+
+pd_root=$build/root
+# its Pd with its GUI, the C++ runtime the external links, the font Pd's GUI
+# draws with and the screenshot tool of the layout check
+root_packages=puredata-core,puredata-gui,libstdc++6,fonts-dejavu-core,imagemagick
+
+target_packages() {
+    printf '%s\n' debootstrap
+}
+
+# The URI of the machine's Debian archive: the first source that serves the
+# machine's own release, in one-line or in deb822 form.
+debian_mirror() {
+    local codename uri
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed -E 's/\[[^]]*\]//' | awk -v s="$codename" '$1 == "deb" && $3 == s { print $2; exit }')
+    [ -n "$uri" ] || uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$codename" '
+        BEGIN { RS = ""; FS = "\n" }
+        { uri = ""; ok = 0
+          for (i = 1; i <= NF; i++) {
+              n = split($i, w, /[ \t]+/)
+              if (w[1] == "URIs:") uri = w[2]
+              if (w[1] == "Suites:") for (j = 2; j <= n; j++) if (w[j] == s) ok = 1
+          }
+          if (ok && uri != "") { print uri; exit } }')
+    [ -n "$uri" ] || { echo "no Debian source for $codename in /etc/apt" >&2; return 1; }
+    echo "$uri"
+}
+
+target_prepare() {
+    if [ ! -x "$pd_root/usr/bin/pd" ]; then
+        local mirror
+        mirror=$(debian_mirror)
+        rm -rf "$pd_root" "$pd_root.new"
+        debootstrap --variant=minbase --include="$root_packages" trixie "$pd_root.new" "$mirror" \
+            >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log"; return 1; }
+        mv "$pd_root.new" "$pd_root"
+    fi
+    mkdir -p "$build/bin"
+    cat >"$build/bin/pd" <<LAUNCHER
+#!/usr/bin/env bash
+# Pd of Debian trixie, in the root $pd_root.
+exec bash '$root/tools/cross/pd055/pd.sh' '$pd_root' '$root' "\$@"
+LAUNCHER
+    chmod +x "$build/bin/pd"
+    local version
+    version=$(timeout 60 "$build/bin/pd" -version 2>&1 | head -1)
+    case "$version" in
+    Pd-0.55.*) echo "trixie's Pd: $version, run by $build/bin/pd" ;;
+    *) echo "the root's Pd is not 0.55: $version" >&2; return 1 ;;
+    esac
+}
+
+target_cmake_args() {
+    printf '%s\n' "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
+        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+}
+
+# The tests that run no Pd ran in the native build already: the unit tests
+# (SUITE.Case), the plugins', the binary checks and the README's.
+target_test() {
+    PATH=$build/bin:$PATH run_ctest "$build" -E '^[a-z]+[.][A-Z]|^(lv2|plugin|dpf|binaries|fused|docs)'
+}
