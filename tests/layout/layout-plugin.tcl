@@ -64,6 +64,16 @@ proc ::layoutprobe::record {} {
     variable dump
     variable shots
     update
+    # Pd works out the scrollbars as a window is drawn and again when it is
+    # resized; a window mapped small and grown later can keep the first
+    # answer for a while: asked again at its final size (twice, since a
+    # scrollbar that comes or goes resizes the canvas).
+    foreach w [windows] {
+        ::pdtk_canvas::pdtk_canvas_getscroll $w.c
+        update
+        ::pdtk_canvas::pdtk_canvas_getscroll $w.c
+    }
+    update
     set f [open $dump w]
     set n 0
     foreach w [windows] {
