@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail
 # the plain install, staged: the Pd package and nothing for a DAW
 DESTDIR="$home/staged" HOME="$home" cmake --install "$build" >/dev/null || fail "the plain cmake --install failed"
 [ -n "$(find "$home/staged" -name 'ritornel~.pd_linux')" ] || fail "the plain install holds no Pd package"
-[ -z "$(find "$home/staged" -name '*.lv2')" ] || fail "the plain install also installed $(find "$home/staged" -name '*.lv2')"
+plugins=$(find "$home/staged" -name '*.lv2' -o -name '*.vst3' -o -name '*.clap')
+[ -z "$plugins" ] || fail "the plain install also installed $plugins"
 folder="$home/.local/lib/pd/extra/ritornel~"
 [ "$(ls "$folder" | sort | tr '\n' ' ')" = "$(tr '\n' ' ' <<<"$expected_files" | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
     fail "installed: $(ls "$folder" | tr '\n' ' ')"
