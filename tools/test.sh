@@ -7,9 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-bash "$root/tools/build.sh" -DRITORNEL_MEMCHECK=ON
+bash "$root/tools/install-deps.sh" test
+bash "$root/tools/build.sh" -DRITORNEL_TESTS=ON -DRITORNEL_MEMCHECK=ON
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
-cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_TESTS=ON -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
 for target in arm64 armhf windows pd055; do
