@@ -17,6 +17,13 @@
 #include <emmintrin.h>
 #endif
 
+// GCC's switch; clang has no such function attribute and goes without.
+#if defined(__clang__)
+#define NOT_VECTORISED
+#else
+#define NOT_VECTORISED __attribute__((optimize("no-tree-vectorize")))
+#endif
+
 namespace {
 
 const float kFallbackRate = 44100.0f;
@@ -146,7 +153,7 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 // left of its crossfade. Short crossfades, the common ones, take their gains
 // from the table; longer ones step the recurrence ahead of the blend.
 // Not vectorised: crossfade-heavy, block 64: 10.43 instead of 10.90 instructions per sample.
-__attribute__((optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+NOT_VECTORISED void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
 {
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     const int32_t step = crossfadeLength - crossfadeRemaining;

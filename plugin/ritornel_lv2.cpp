@@ -252,7 +252,7 @@ const uint32_t kDescriptorCount = sizeof kDescriptors / sizeof kDescriptors[0];
 
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor *lv2_descriptor(uint32_t index)
 {
     return index < kDescriptorCount ? &kDescriptors[index] : nullptr;
 }
