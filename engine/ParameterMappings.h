@@ -14,6 +14,8 @@ constexpr float takeMinMs = 1.0f;        // ms = (1 - p)^2 * 998 + 1
 constexpr float takeRangeMs = 998.0f;
 constexpr float tempoMinBpm = 57.0f;     // bpm = p * 423 + 57
 constexpr float tempoRangeBpm = 423.0f;
+constexpr float hostTempoMinBpm = 20.0f;  // the tempos a plugin host may set
+constexpr float hostTempoMaxBpm = 999.0f;
 constexpr float rateRows = 23.0f;        // p = row / 23
 constexpr float shapeCount = 7.0f;       // p = shape / 7
 

@@ -70,6 +70,13 @@ public:
     void setBufferLFOdepth(float f);
     void setBufferLFOshape(float f);
 
+    // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
+    // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
+    // and both LFOs put where they stand `position` samples after the song's
+    // start at the current tempo and rates.
+    void setTempoBpm(float bpm);
+    void lockLFOsToSong(int32_t position);
+
     // Makes the repeat buffer for this rate, once: later calls change
     // nothing. Without the memory audioBuffer stays null; the audio path then
     // plays silence and the host may try again.

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core libgtest-dev valgrind sox
           python3 python3-numpy python3-matplotlib python3-pil
           puredata-gui xvfb imagemagick fonts-dejavu-core
-          lv2-dev liblilv-dev sordi lilv-utils lv2file lv2proc "$@")
+          lv2-dev liblilv-dev sordi lilv-utils dpf-source "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,10 @@ any of its windows:
   - two boxes, comments or GUI objects overlap,
   - a connection runs through a box, comment or GUI object other than the
     two it joins,
-  - the window needs scrolling or is larger than 1000 x 700.
+  - the window needs scrolling, or its canvas is larger than 960 x 600 (a
+    laptop's 1366 x 768 screen with its panels),
+  - text or a box runs past the window's edge (Pd does not always offer to
+    scroll to it).
 
 With --expect REGEX (repeatable) it checks the checker: it succeeds only
 when every patch fails and each REGEX matches one of the faults found.
@@ -24,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-MAX_WIDTH, MAX_HEIGHT = 1000, 700
+MAX_WIDTH, MAX_HEIGHT = 960, 600
 PLUGIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layout-plugin.tcl")
 
 
@@ -74,7 +77,7 @@ def read_windows(dump):
         if f[0] == "window":
             windows.append({"title": f[2], "width": int(f[3]), "height": int(f[4]),
                             "xscroll": f[5] == "1", "yscroll": f[6] == "1", "raw": f[7],
-                            "things": {}, "cords": []})
+                            "left": float(f[8]), "top": float(f[9]), "things": {}, "cords": []})
             continue
         kind, tags, coords, text = f[1], f[2].split(), numbers(f[3]), f[5]
         w = windows[-1]
@@ -116,6 +119,12 @@ def overlap(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]) > 0 and min(a[3], b[3]) - max(a[1], b[1]) > 0
 
 
+def inside_window(rect, window, slack=1.0):
+    left, top = window["left"], window["top"]
+    return (rect[0] >= left - slack and rect[1] >= top - slack and
+            rect[2] <= left + window["width"] + slack and rect[3] <= top + window["height"] + slack)
+
+
 def contains(rect, x, y, slack=1.5):
     return rect[0] - slack <= x <= rect[2] + slack and rect[1] - slack <= y <= rect[3] + slack
 
@@ -154,6 +163,9 @@ def faults_of(window):
         faults.append("%s: the window is %d x %d, more than %d x %d" % (
             title, window["width"], window["height"], MAX_WIDTH, MAX_HEIGHT))
     things = window["things"]
+    for t in things:
+        if not inside_window(t.rect, window):
+            faults.append("%s: %s runs past the window's edge" % (title, t.name()))
     for i, a in enumerate(things):
         for b in things[i + 1:]:
             if a.key.replace("LABEL", "") == b.key.replace("LABEL", ""):

@@ -2,10 +2,13 @@
 #define RITORNEL_LILVHOST_H
 
 // A small LV2 host on lilv, as a DAW loads the plugins: the bundle found on
-// LV2_PATH, ports found by their symbols, the URID map offered as a feature.
+// LV2_PATH, ports found by their symbols, the URID map, the options and a
+// worker offered as features, the state saved and restored as a DAW does.
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <map>
 #include <string>
@@ -13,22 +16,32 @@
 
 namespace lv2test {
 
-const char *const kMono = "https://ritornel.invalid/lv2/mono";
-const char *const kStereo = "https://ritornel.invalid/lv2/stereo";
-const char *const kMonoOwnTempo = "https://ritornel.invalid/lv2/mono-own-tempo";
-const char *const kStereoOwnTempo = "https://ritornel.invalid/lv2/stereo-own-tempo";
+const char *const kMono = "urn:ritornel:mono";
+const char *const kStereo = "urn:ritornel:stereo";
+
+// What the host's transport says at the start of a run().
+struct Position {
+    bool rolling;
+    int64_t frame;
+    float bpm;
+};
 
 // The URIDs, handed out when the plugin is made, never in run().
 class UridMap {
 public:
     UridMap();
     LV2_URID map(const char *uri);
+    const char *unmap(LV2_URID id) const;
     LV2_URID_Map *feature() { return &map_; }
+    LV2_URID_Unmap *unmapFeature() { return &unmap_; }
 
 private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char *uri);
+    static const char *unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID id);
     std::map<std::string, LV2_URID> ids_;
+    std::vector<std::string> uris_;
     LV2_URID_Map map_;
+    LV2_URID_Unmap unmap_;
 };
 
 class World {
@@ -47,9 +60,16 @@ public:
     bool made() const { return instance_ != nullptr; }
 
     void set(const char *symbol, float value);
+    float get(const char *symbol) const;  // an input's value or an output's last
     int channels() const { return static_cast<int>(in_.size()); }
-    // The host's transport sends a tempo at `frame` of the next run().
-    void sendTempo(float bpm, uint32_t frame);
+    // The host's transport, sent at the start of the next run().
+    void sendPosition(const Position &position);
+    // The plugin's state as a DAW saves it in a session, and restored.
+    std::string saveState();
+    void restoreState(const std::string &saved);
+    // A preset of the bundle, by its label.
+    void loadPreset(const char *label);
+    std::vector<std::string> presetLabels() const;
     // Runs one block of `n` samples per channel.
     void run(const std::vector<const float *> &in, const std::vector<float *> &out, int n);
     // Runs a whole signal through in blocks of `block`.
@@ -57,13 +77,21 @@ public:
 
 private:
     uint32_t portIndex(const char *symbol) const;
+    static const void *portValue(const char *symbol, void *self, uint32_t *size, uint32_t *type);
+    static void setPortValue(const char *symbol, void *self, const void *value, uint32_t size, uint32_t type);
+    const World &world_;
     const LilvPlugin *plugin_;
     UridMap urids_;
+    int32_t optionValues_[2];
+    float sampleRate_;
+    std::vector<LV2_Options_Option> options_;
+    LV2_Worker_Schedule worker_;
     LilvInstance *instance_;
     int maxBlock_;
     std::vector<float> controls_;
     std::vector<std::vector<float>> in_, out_;
-    std::vector<uint8_t> events_;  // an atom sequence
+    std::vector<uint8_t> events_;     // an atom sequence
+    std::vector<uint8_t> eventsOut_;
     LV2_Atom_Forge forge_;
     bool hasTransport_;
     bool inPlace_;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <random>
@@ -83,9 +84,9 @@ TEST(Threads, TwoInstancesOnTwoThreadsGiveWhatEachGivesAlone)
 {
     const int samples = 48000 * 10, block = 64;
     const std::vector<Setting> settingsA = {{"divisor", 30}, {"take", 100}, {"divisor_depth", 0.9f}, {"divisor_rate", 18},
-                                            {"mix", 0.8f}};
+                                            {"mix", 80}};
     const std::vector<Setting> settingsB = {{"divisor", 25}, {"take", 90}, {"divisor_depth", 0.9f}, {"divisor_rate", 14},
-                                            {"divisor_shape", 1}, {"take_depth", 0.5f}, {"mix", 0.5f}};
+                                            {"divisor_shape", 1}, {"take_depth", 0.5f}, {"mix", 50}};
     const Signals inA = {noise(samples, 1)}, inB = {noise(samples, 2)};
     Signals aloneA, aloneB;
     {
@@ -126,23 +127,25 @@ struct HeapCase {
     const char *uri;
     int block;
     bool inPlace;
+    bool transport;
 };
 
 void PrintTo(const HeapCase &c, std::ostream *os)
 {
-    *os << c.uri << ", blocks of " << c.block << (c.inPlace ? ", in place" : "");
+    *os << c.uri << ", blocks of " << c.block << (c.inPlace ? ", in place" : "") << (c.transport ? ", transport" : "");
 }
 
 class NoHeap : public testing::TestWithParam<HeapCase> {};
 
 // Every control moved between runs through values that take every path:
-// mix glides and ends, random shapes, fast rates, tempo from the transport.
+// mix, gain and bypass glides and ends, random shapes, fast rates, the
+// tempo from the transport and its own, relocates.
 const std::vector<std::vector<Setting>> kMoves = {
-    {{"mix", 0.5f}, {"divisor", 150}, {"take", 5}},
-    {{"divisor_shape", 6}, {"take_shape", 7}, {"divisor_rate", 23}, {"take_rate", 22}},
-    {{"mix", 0.0f}, {"bpm", 480}, {"divisor_depth", 1}, {"take_depth", 1}},
-    {{"mix", 1.0f}, {"divisor", 1.95f}, {"take", 999}},
-    {{"divisor", 27}, {"take", 81}, {"divisor_shape", 2}, {"take_shape", 5}, {"bpm", 57}},
+    {{"mix", 50}, {"divisor", 150}, {"take", 5}, {"gain", -6}},
+    {{"divisor_shape", 6}, {"take_shape", 7}, {"divisor_rate", 23}, {"take_rate", 22}, {"lv2_enabled", 0}},
+    {{"mix", 0}, {"bpm", 480}, {"divisor_depth", 1}, {"take_depth", 1}, {"follow", 0}, {"gain", 0}},
+    {{"mix", 100}, {"divisor", 1.95f}, {"take", 999}, {"lv2_enabled", 1}, {"bpm", 20}},
+    {{"divisor", 27}, {"take", 81}, {"divisor_shape", 2}, {"take_shape", 5}, {"bpm", 999}, {"follow", 1}},
 };
 
 } // namespace
@@ -154,14 +157,16 @@ TEST_P(NoHeap, RunCallsNoHeapFunction)
     const long before = heapCallsWatched();
     Instance fx(world(), c.uri, 44100, c.inPlace);
     ASSERT_TRUE(fx.made());
-    const bool transport = std::strstr(c.uri, "own-tempo") == nullptr;
+    const bool transport = c.transport;
     const int samples = 44100 * 2;
     Signals in(fx.channels(), noise(samples, 3)), out(fx.channels(), std::vector<float>(samples));
     int blocks = 0;
     for (int at = 0; at < samples; at += c.block, ++blocks) {
         const int n = std::min(c.block, samples - at);
         if (blocks % 50 == 0) apply(fx, kMoves[(blocks / 50) % kMoves.size()]);
-        if (transport && blocks % 70 == 0) fx.sendTempo(100.0f + blocks % 200, static_cast<uint32_t>(n / 2));
+        // play starts, rolls on, jumps back, stops
+        if (transport && blocks % 70 == 0)
+            fx.sendPosition({blocks % 210 != 140, (blocks % 140) * 1000, 100.0f + blocks % 200});
         std::vector<const float *> ins;
         std::vector<float *> outs;
         for (auto &ch : in) ins.push_back(ch.data() + at);
@@ -172,20 +177,28 @@ TEST_P(NoHeap, RunCallsNoHeapFunction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, NoHeap,
-                         testing::Values(HeapCase{kMono, 1, false}, HeapCase{kMono, 64, true},
-                                         HeapCase{kMono, 4096, false}, HeapCase{kStereo, 1000, false},
-                                         HeapCase{kStereo, 37, true}, HeapCase{kMonoOwnTempo, 256, false},
-                                         HeapCase{kStereoOwnTempo, 4096, true}));
+                         testing::Values(HeapCase{kMono, 1, false, true}, HeapCase{kMono, 64, true, true},
+                                         HeapCase{kMono, 4096, false, true}, HeapCase{kStereo, 1000, false, true},
+                                         HeapCase{kStereo, 37, true, true}, HeapCase{kMono, 256, false, false},
+                                         HeapCase{kStereo, 4096, true, false}));
 
-TEST(Memory, PluginThatCannotMakeItsRepeatBufferIsNotInstantiated)
+// A plugin cannot refuse to be made in DPF: one that cannot make its repeat
+// buffer plays silence and takes no memory later, never crashes; the next
+// instance, with the memory there, plays.
+TEST(Memory, PluginThatCannotMakeItsRepeatBufferPlaysSilence)
 {
     if (!heapCounted()) GTEST_SKIP() << "another allocator is in place (sanitizer build)";
     refuseLargeAllocations(true);
-    Instance starved(world(), kStereo, 44100);
+    Instance starved(world(), kStereo, 44100, false, 4096);
     refuseLargeAllocations(false);
-    EXPECT_FALSE(starved.made());
+    ASSERT_TRUE(starved.made());
+    const Signals in(2, noise(44100, 13));
+    const long before = heapCallsWatched();
+    for (const std::vector<float> &channel : starved.process(in, 4096))
+        for (float x : channel) ASSERT_EQ(0.0f, x);
+    EXPECT_EQ(before, heapCallsWatched());
     Instance later(world(), kStereo, 44100);
-    EXPECT_TRUE(later.made());
+    EXPECT_NE(-1, firstDifference(std::vector<float>(44100), later.process(in, 4096)[0]));
 }
 
 namespace {
@@ -301,7 +314,7 @@ TEST_P(BetweenRuns, SettingsChangedBetweenRunCallsActLikeAPdMessageBetweenBlocks
     const int block = GetParam(), samples = kBlocks * 64;
     const std::vector<float> in = ramp(samples);
     std::vector<float> out(samples);
-    Instance fx(world(), kMonoOwnTempo, kRate);
+    Instance fx(world(), kMono, kRate);
     size_t next = 0;
     for (int at = 0; at < samples;) {
         while (next < kChanges.size() && kChanges[next].block * 64 == at) {
@@ -318,41 +331,252 @@ TEST_P(BetweenRuns, SettingsChangedBetweenRunCallsActLikeAPdMessageBetweenBlocks
 
 INSTANTIATE_TEST_SUITE_P(HostBlocks, BetweenRuns, testing::Values(1, 37, 64, 1000, 4096));
 
-// The transport's tempo, sent in the middle of a run(), acts from that frame
-// on, as the tempo control changed there would; from then on the host's
-// tempo rules and the control is left alone.
-TEST(Transport, TempoFromTheHostActsFromItsFrameAndOverridesTheControl)
+namespace {
+
+struct TempoCase {
+    const char *what;
+    bool follow;
+    float hostBpm;  // 0: the host sends no transport
+    float ownBpm;
+    float inUse;
+};
+
+void PrintTo(const TempoCase &c, std::ostream *os) { *os << c.what; }
+
+class TempoInUse : public testing::TestWithParam<TempoCase> {};
+
+const std::vector<Setting> kFastLfos = {{"divisor_rate", 16}, {"divisor_depth", 1}, {"take_rate", 12},
+                                        {"take_depth", 0.5f}, {"divisor_shape", 1}};
+
+} // namespace
+
+// The LFOs follow the host's tempo while the switch is on and the host sends
+// one, the Tempo parameter otherwise; the output shows which, and the sound
+// is the one of that tempo set by hand.
+TEST_P(TempoInUse, LfosFollowTheTempoTheOutputShows)
 {
-    const int samples = kRate * 3, block = 1024;
+    const TempoCase c = GetParam();
+    const int samples = kRate * 3, block = 512;
     const std::vector<float> in = noise(samples, 4);
-    const std::vector<Setting> fast = {{"divisor_rate", 16}, {"divisor_depth", 1}, {"take_rate", 12},
-                                       {"take_depth", 0.5f}};
-    const int sentAt = 5 * block + 300, controlMovedAt = 40 * block;
-    std::vector<float> followed(samples), reference(samples);
-    Instance synced(world(), kMono, kRate), own(world(), kMonoOwnTempo, kRate);
-    apply(synced, fast);
-    apply(own, fast);
+    // and a tempo 10 bpm off, which must sound otherwise
+    Instance fx(world(), kMono, kRate), byHand(world(), kMono, kRate), off(world(), kMono, kRate);
+    apply(fx, kFastLfos);
+    apply(byHand, kFastLfos);
+    apply(off, kFastLfos);
+    fx.set("follow", c.follow);
+    fx.set("bpm", c.ownBpm);
+    byHand.set("follow", 0);
+    byHand.set("bpm", c.inUse);
+    off.set("follow", 0);
+    off.set("bpm", c.inUse < 30 ? c.inUse + 10 : c.inUse - 10);
+    std::vector<float> out(samples), reference(samples), otherTempo(samples);
     for (int at = 0; at < samples; at += block) {
+        // the transport stands still at the song's start: the sound starts
+        // as it does without one
+        if (c.hostBpm > 0) fx.sendPosition({false, 0, c.hostBpm});
         const int n = std::min(block, samples - at);
-        if (at == 5 * block) synced.sendTempo(150.0f, sentAt - at);
-        if (at == controlMovedAt) synced.set("bpm", 70.0f);  // the host's tempo stays
-        synced.run({in.data() + at}, {followed.data() + at}, n);
+        fx.run({in.data() + at}, {out.data() + at}, n);
+        byHand.run({in.data() + at}, {reference.data() + at}, n);
+        off.run({in.data() + at}, {otherTempo.data() + at}, n);
     }
-    for (int at = 0; at < samples;) {
-        if (at == sentAt) own.set("bpm", 150.0f);
-        const int n = std::min(block - at % block, at < sentAt ? sentAt - at : samples - at);
-        own.run({in.data() + at}, {reference.data() + at}, n);
-        at += n;
-    }
-    EXPECT_EQ(-1, firstDifference(reference, followed));
+    EXPECT_EQ(c.inUse, fx.get("tempo_in_use"));
+    EXPECT_EQ(-1, firstDifference(reference, out));
+    EXPECT_NE(-1, firstDifference(otherTempo, out));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tempos, TempoInUse,
+                         testing::Values(TempoCase{"host's tempo", true, 150, 100, 150},
+                                         TempoCase{"switch off: own tempo", false, 150, 100, 100},
+                                         TempoCase{"no transport: own tempo", true, 0, 100, 100},
+                                         TempoCase{"slow host", true, 40, 120, 40},
+                                         TempoCase{"fast host", true, 900, 120, 900},
+                                         TempoCase{"below 20 bpm held at 20", true, 10, 120, 20},
+                                         TempoCase{"above 999 bpm held at 999", true, 5000, 120, 999},
+                                         TempoCase{"own tempo of 20 bpm", false, 150, 20, 20}));
+
+namespace {
+
+// Plays `samples` from song position `from`, the transport rolling.
+std::vector<float> playFrom(Instance &fx, int64_t from, const std::vector<float> &in, int block = 256, float bpm = 120)
+{
+    std::vector<float> out(in.size());
+    for (size_t at = 0; at < in.size(); at += block) {
+        fx.sendPosition({true, from + static_cast<int64_t>(at), bpm});
+        fx.run({in.data() + at}, {out.data() + at}, std::min<int>(block, static_cast<int>(in.size() - at)));
+    }
+    return out;
+}
+
+const std::vector<Setting> kRandomLfos = {{"divisor_shape", 6}, {"divisor_rate", 12}, {"divisor_depth", 1},
+                                          {"take_shape", 7},    {"take_rate", 10},    {"take_depth", 0.8f}};
+
+} // namespace
+
+// Any passage sounds the same on every play: from the same song position
+// the output is bit-identical, whatever was played, stopped or jumped to in
+// between, random shapes included.
+TEST(SongLock, SamePassageIsBitIdenticalAfterRelocatesAndStops)
+{
+    const std::vector<float> in = noise(kRate * 2, 9);
+    Instance fx(world(), kMono, kRate);
+    apply(fx, kRandomLfos);
+    const std::vector<float> first = playFrom(fx, 96000, in);
+    playFrom(fx, 500000, in, 100);  // elsewhere, in other blocks
+    std::vector<float> still(4096);
+    fx.sendPosition({false, 700000, 120});
+    fx.run({in.data()}, {still.data()}, 4096);  // stopped
+    const std::vector<float> again = playFrom(fx, 96000, in);
+    EXPECT_EQ(-1, firstDifference(first, again));
+    const std::vector<float> elsewhere = playFrom(fx, 96001, in);
+    EXPECT_NE(-1, firstDifference(first, elsewhere)) << "one sample later is another passage";
+}
+
+namespace {
+
+struct LockCase {
+    const char *what;
+    int64_t offset;  // from the first start
+    bool same;
+};
+
+void PrintTo(const LockCase &c, std::ostream *os) { *os << c.what; }
+
+class LfoPhase : public testing::TestWithParam<LockCase> {};
+
+} // namespace
+
+// The LFOs take their phase from the song position: two starts a whole
+// number of LFO cycles apart play the same, starts half a cycle apart do
+// not. At 120 bpm and 44.1 kHz a beat is 22050 samples; the rows are
+// 1 cycle per beat (divisor) and 1/2 per beat (take).
+TEST_P(LfoPhase, StartsFollowTheSongPosition)
+{
+    const LockCase c = GetParam();
+    const std::vector<float> in = noise(kRate * 2, 10);
+    const std::vector<Setting> lfos = {{"divisor_shape", 3}, {"divisor_rate", 7}, {"divisor_depth", 1},
+                                       {"take_shape", 1},    {"take_rate", 4},    {"take_depth", 0.8f}};
+    Instance fx(world(), kMono, kRate);
+    apply(fx, lfos);
+    const int64_t start = 4 * 22050;
+    const std::vector<float> first = playFrom(fx, start, in);
+    const std::vector<float> later = playFrom(fx, start + c.offset, in);
+    if (c.same) EXPECT_EQ(-1, firstDifference(first, later));
+    else EXPECT_NE(-1, firstDifference(first, later));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LfoPhase,
+                         testing::Values(LockCase{"two bars later", 8 * 22050, true},
+                                         LockCase{"two beats later", 2 * 22050, true},
+                                         LockCase{"half a beat later", 22050 / 2, false},
+                                         LockCase{"a beat later: the take LFO half a cycle on", 22050, false}));
+
+namespace {
+
+// How many of the slices the square divisor LFO cut in the first half of
+// its cycle at their song position: at 120 bpm and 44.1 kHz, one cycle per
+// beat of 22050 samples.
+double slicesMatchingTheFirstHalfOfTheBeat(int64_t start)
+{
+    const int beat = 22050, samples = 6 * beat;
+    Instance fx(world(), kMono, kRate);
+    apply(fx, {{"divisor", 8}, {"take", 400}, {"divisor_shape", 2}, {"divisor_rate", 7}, {"divisor_depth", 1},
+               {"take_depth", 0}});
+    const std::vector<pdtest::Slice> slices = pdtest::slicesOf(playFrom(fx, start, ramp(samples)));
+    int shortest = samples, longest = 0;
+    for (const pdtest::Slice &s : slices) {
+        shortest = std::min(shortest, s.length);
+        longest = std::max(longest, s.length);
+    }
+    int matching = 0, counted = 0;
+    for (const pdtest::Slice &s : slices) {
+        if (s.live()) continue;
+        const int64_t at = (start + s.start) % beat;
+        if (std::min(at, beat - at) < 400 || std::abs(at - beat / 2) < 400) continue;  // too near a flip
+        ++counted;
+        matching += (s.length * 2 > shortest + longest) == (at < beat / 2);
+    }
+    return counted > 20 ? static_cast<double>(matching) / counted : -1;
+}
+
+} // namespace
+
+// Against the beat the LFO stands where the song position puts it, from
+// wherever play starts: the square divisor LFO cuts long slices in the same
+// half of every beat, started on a beat or an eighth, a quarter or three
+// eighths of a beat later.
+TEST(SongLock, LfoPhaseAgainstTheBeatIsTheSameFromAnyStart)
+{
+    const int64_t onTheBeat = 4 * 22050;
+    const double reference = slicesMatchingTheFirstHalfOfTheBeat(onTheBeat);
+    ASSERT_TRUE(reference > 0.9 || (reference >= 0 && reference < 0.1)) << reference;
+    for (int64_t later : {22050 / 8, 22050 / 4, 3 * 22050 / 8})
+        EXPECT_NEAR(reference, slicesMatchingTheFirstHalfOfTheBeat(onTheBeat + later), 0.1) << later << " samples later";
+}
+
+// The random shapes come from a seed each instance saves: two instances
+// differ, an instance restored from the other's state plays what it plays.
+TEST(Seed, InstancesDifferAndASavedSeedRestoresTheSound)
+{
+    const std::vector<float> in = noise(kRate * 2, 11);
+    Instance a(world(), kMono, kRate), b(world(), kMono, kRate);
+    apply(a, kRandomLfos);
+    apply(b, kRandomLfos);
+    const std::string saved = a.saveState();
+    const std::vector<float> fromA = a.process({in}, 256)[0];
+    const std::vector<float> fromB = b.process({in}, 256)[0];
+    EXPECT_NE(-1, firstDifference(fromA, fromB)) << "two instances share their random levels";
+    Instance reloaded(world(), kMono, kRate);
+    reloaded.restoreState(saved);
+    EXPECT_EQ(-1, firstDifference(fromA, reloaded.process({in}, 256)[0]));
+    EXPECT_EQ(kRandomLfos[0].value, reloaded.get("divisor_shape"));
+}
+
+namespace {
+
+struct GainCase {
+    const char *what;
+    std::vector<Setting> settings;
+    double wetGain, dryGain;  // on the effect and on the input
+};
+
+void PrintTo(const GainCase &c, std::ostream *os) { *os << c.what; }
+
+class OutputGain : public testing::TestWithParam<GainCase> {};
+
+} // namespace
+
+TEST_P(OutputGain, ScalesTheMixAndBypassGivesTheInput)
+{
+    const GainCase c = GetParam();
+    const std::vector<float> in = noise(kRate, 12);
+    Instance plain(world(), kMono, kRate), fx(world(), kMono, kRate);
+    plain.set("divisor", 9);
+    fx.set("divisor", 9);
+    apply(fx, c.settings);
+    const std::vector<float> wet = plain.process({in}, 256)[0], out = fx.process({in}, 256)[0];
+    if (c.wetGain == 0 && c.dryGain == 1) {
+        EXPECT_EQ(-1, firstDifference(in, out));
+        return;
+    }
+    for (size_t n = 0; n < in.size(); ++n)
+        ASSERT_NEAR(c.wetGain * wet[n] + c.dryGain * in[n], out[n], 2e-6) << "sample " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OutputGain,
+                         testing::Values(GainCase{"-6 dB", {{"gain", -6}}, std::pow(10.0, -6 / 20.0), 0},
+                                         GainCase{"+6 dB", {{"gain", 6}}, std::pow(10.0, 6 / 20.0), 0},
+                                         GainCase{"-24 dB at 50 %", {{"gain", -24}, {"mix", 50}},
+                                                  std::pow(10.0, -24 / 20.0) * std::sqrt(0.5),
+                                                  std::pow(10.0, -24 / 20.0) * std::sqrt(0.5)},
+                                         GainCase{"below -24 dB held there", {{"gain", -90}}, std::pow(10.0, -24 / 20.0), 0},
+                                         GainCase{"bypassed", {{"lv2_enabled", 0}, {"gain", 6}, {"mix", 30}}, 0, 1}));
 
 namespace {
 
 Signals runWithMix(const char *uri, float mix, const Signals &in)
 {
     Instance fx(world(), uri, kRate);
-    fx.set("mix", mix);
+    fx.set("mix", mix * 100);
     fx.set("divisor", 9);
     return fx.process(in, 256);
 }
@@ -380,8 +604,15 @@ TEST(Mix, DryIsTheInputAndInBetweenIsEqualPower)
     }
 }
 
-// A moved mix glides over 20 ms, as ritornel-mix~ does, instead of clicking.
-TEST(Mix, ChangeGlidesFromWetToDryIn20Milliseconds)
+namespace {
+
+class ToDry : public testing::TestWithParam<Setting> {};
+
+} // namespace
+
+// A moved mix or bypass glides over 20 ms, as ritornel-mix~ does, instead
+// of clicking.
+TEST_P(ToDry, ChangeGlidesFromWetToDryIn20Milliseconds)
 {
     const int samples = kRate, movedAt = 10000, glide = kRate / 50;
     const std::vector<float> in = noise(samples, 7);
@@ -390,7 +621,7 @@ TEST(Mix, ChangeGlidesFromWetToDryIn20Milliseconds)
     fx.set("divisor", 9);
     std::vector<float> out(samples);
     fx.run({in.data()}, {out.data()}, movedAt);
-    fx.set("mix", 0.0f);
+    fx.set(GetParam().symbol, GetParam().value);
     fx.run({in.data() + movedAt}, {out.data() + movedAt}, samples - movedAt);
     const std::vector<float> before(out.begin(), out.begin() + movedAt);
     EXPECT_EQ(-1, firstDifference(std::vector<float>(wet[0].begin(), wet[0].begin() + movedAt), before));
@@ -399,6 +630,8 @@ TEST(Mix, ChangeGlidesFromWetToDryIn20Milliseconds)
     const int middle = movedAt + glide / 2;
     EXPECT_NEAR(0.5 * wet[0][middle] + 0.5 * in[middle], out[middle], 1e-3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, ToDry, testing::Values(Setting{"mix", 0}, Setting{"lv2_enabled", 0}));
 
 namespace {
 
@@ -438,7 +671,14 @@ float anyValue(std::mt19937 &rng, float low, float high)
     return low + (high - low) * static_cast<float>(rng() % 1000) / 999.0f;
 }
 
-class HostileHost : public testing::TestWithParam<const char *> {};
+struct HostileCase {
+    const char *uri;
+    bool transport;
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.uri << (c.transport ? ", transport" : ""); }
+
+class HostileHost : public testing::TestWithParam<HostileCase> {};
 
 } // namespace
 
@@ -447,21 +687,23 @@ class HostileHost : public testing::TestWithParam<const char *> {};
 // output for finite input once the settings are sane again.
 TEST_P(HostileHost, AnyControlValueAndTempoLeaveTheOutputFinite)
 {
-    const char *uri = GetParam();
-    const bool transport = std::strstr(uri, "own-tempo") == nullptr;
+    const char *uri = GetParam().uri;
+    const bool transport = GetParam().transport;
     std::mt19937 rng(11);
     const char *symbols[] = {"divisor", "take", "bpm", "divisor_rate", "divisor_depth", "divisor_shape",
-                             "take_rate", "take_depth", "take_shape", "mix"};
-    const float highs[] = {222, 999, 480, 23, 1, 7, 23, 1, 7, 1};
+                             "take_rate", "take_depth", "take_shape", "mix", "gain", "follow", "lv2_enabled"};
+    const float highs[] = {222, 999, 999, 23, 1, 7, 23, 1, 7, 100, 6, 1, 1};
+    const int symbolCount = sizeof highs / sizeof highs[0];
     Instance fx(world(), uri, kRate);
     const std::vector<float> in = noise(kRate, 8);
     std::vector<std::vector<float>> out(fx.channels(), std::vector<float>(kRate));
     for (int round = 0; round < 40; ++round) {
         for (int k = 0; k < 3; ++k) {
-            const int s = static_cast<int>(rng() % 10);
+            const int s = static_cast<int>(rng() % symbolCount);
             fx.set(symbols[s], anyValue(rng, 0, highs[s]));
         }
-        if (transport && rng() % 3 == 0) fx.sendTempo(anyValue(rng, 57, 480), rng() % 64);
+        if (transport && rng() % 3 == 0)
+            fx.sendPosition({rng() % 2 == 0, static_cast<int64_t>(rng() % 100000000), anyValue(rng, 20, 999)});
         const int block = 1 + static_cast<int>(rng() % 3000);
         std::vector<const float *> ins(fx.channels(), in.data());
         std::vector<float *> outs;
@@ -470,8 +712,10 @@ TEST_P(HostileHost, AnyControlValueAndTempoLeaveTheOutputFinite)
     }
     // sane again, the tempo from the host too; a new take makes the new
     // settings hold (the take length acts at the next take)
-    for (int s = 0; s < 10; ++s) fx.set(symbols[s], highs[s] / 2);
-    if (transport) fx.sendTempo(120, 0);
+    for (int s = 0; s < symbolCount; ++s) fx.set(symbols[s], highs[s] / 2);
+    fx.set("lv2_enabled", 1);
+    fx.set("follow", 1);
+    if (transport) fx.sendPosition({true, 0, 120});
     for (int second = 0; second < 7; ++second) {
         std::vector<const float *> ins(fx.channels(), in.data());
         std::vector<float *> outs;
@@ -482,4 +726,63 @@ TEST_P(HostileHost, AnyControlValueAndTempoLeaveTheOutputFinite)
         for (int n = 0; n < kRate; ++n) ASSERT_TRUE(std::isfinite(ch[n])) << "sample " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, HostileHost, testing::Values(kMono, kStereo, kMonoOwnTempo, kStereoOwnTempo));
+INSTANTIATE_TEST_SUITE_P(Plugins, HostileHost,
+                         testing::Values(HostileCase{kMono, true}, HostileCase{kStereo, true}, HostileCase{kMono, false},
+                                         HostileCase{kStereo, false}));
+
+namespace {
+
+struct HelpPreset {
+    std::string label;
+    std::vector<float> inlets;  // the nine numbers, 2nd to 10th inlet
+};
+
+// The presets of the help patch: a message of nine numbers with its label
+// beside it, on the same row.
+std::vector<HelpPreset> helpPresets()
+{
+    std::ifstream patch(RITORNEL_HELP_PATCH);
+    std::map<std::string, std::vector<float>> messages;  // by row
+    std::vector<HelpPreset> presets;
+    for (std::string line; std::getline(patch, line);) {
+        char row[16];
+        float v[9];
+        int end = 0;
+        if (std::sscanf(line.c_str(), "#X msg %*d %15s %f %f %f %f %f %f %f %f %f;%n", row, &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8], &end) == 10 && end > 0)
+            messages[row] = std::vector<float>(v, v + 9);
+        if (std::sscanf(line.c_str(), "#X text %*d %15s", row) == 1 && messages.count(row)) {
+            std::string label = line.substr(line.find(row) + std::strlen(row) + 1);
+            label = label.substr(0, label.rfind(", f "));
+            for (size_t at; (at = label.find(" \\,")) != std::string::npos;) label.replace(at, 3, ",");
+            label[0] = static_cast<char>(std::toupper(label[0]));
+            presets.push_back({label, messages[row]});
+        }
+    }
+    return presets;
+}
+
+} // namespace
+
+// The help patch's five presets are the plugin's, by the same names, each
+// setting the nine numbers (the tempo inlet's 0 to 1 as bpm) and the rest
+// as the help patch has it: fully wet.
+TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
+{
+    const std::vector<HelpPreset> help = helpPresets();
+    ASSERT_EQ(5u, help.size());
+    Instance fx(world(), kMono, kRate);
+    const std::vector<std::string> labels = fx.presetLabels();
+    EXPECT_EQ(help.size(), labels.size());
+    const char *symbols[] = {"divisor", "take", "bpm", "divisor_rate", "divisor_depth", "divisor_shape",
+                             "take_rate", "take_depth", "take_shape"};
+    for (const HelpPreset &p : help) {
+        fx.set("mix", 30);
+        fx.loadPreset(p.label.c_str());
+        for (int k = 0; k < 9; ++k) {
+            const float expected = k == 2 ? p.inlets[k] * 423 + 57 : p.inlets[k];
+            EXPECT_NEAR(expected, fx.get(symbols[k]), 1e-3) << p.label << ": " << symbols[k];
+        }
+        EXPECT_EQ(100, fx.get("mix")) << "fully wet, as the help patch is";
+    }
+}

@@ -3,11 +3,12 @@
 -- second and saves it; "load" opens it again and checks every setting.
 -- usage: ardour7-lua ardour_session.lua FOLDER save|load
 local folder, step = arg[1], arg[2]
-local uri = "https://ritornel.invalid/lv2/mono"
--- control index (the port index) and the value of track 1; track 2 gets
--- the next value of each
-local settings = {{0, 9}, {1, 250}, {2, 100}, {3, 12}, {4, 0.5}, {5, 1}, {8, 5}, {9, 0.25}}
-local function value(setting, track) return setting[2] + (track - 1) * (setting[2] < 1 and 0.25 or 1) end
+local uri = "urn:ritornel:mono"
+-- control index and the value of track 1 (divisor, take, tempo, divisor
+-- LFO rate, depth and shape, take LFO shape, dry/wet, output gain); track
+-- 2 gets the next value of each
+local settings = {{0, 9}, {1, 250}, {2, 100}, {3, 12}, {4, 0.5}, {5, 1}, {8, 5}, {9, 25}, {10, -3}}
+local function value(setting, track) return setting[2] + (track - 1) * (setting[2] < 1 and setting[2] > 0 and 0.25 or 1) end
 local function fail(text) print("FAIL: " .. text) os.exit(1) end
 
 AudioEngine:set_backend("None (Dummy)", "", "")

@@ -2,9 +2,9 @@
 # Ardour loads the plugin, saves a session with two instances and restores
 # their settings on reload (Ardour headless, on its dummy audio backend).
 # Installs Ardour when it is missing.
-# usage: ardour_test.sh BUNDLE
+# usage: ardour_test.sh LV2_FOLDER (the folder of the plugins' bundles)
 set -u
-bundle=$1
+bundles=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,9 +14,7 @@ if ! command -v ardour7-lua >/dev/null; then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
         --no-install-recommends ardour >/dev/null || { echo "FAIL: cannot install ardour"; exit 1; }
 fi
-mkdir "$work/lv2"
-ln -s "$bundle" "$work/lv2/ritornel.lv2"
-export LV2_PATH=$work/lv2:/usr/lib/lv2 HOME=$work
+export LV2_PATH=$bundles:/usr/lib/lv2 HOME=$work
 for step in save load; do
     timeout 120 ardour7-lua "$here/ardour_session.lua" "$work/session" $step </dev/null >"$work/$step.log" 2>&1
     status=$?

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""The plugins against the Pd object, bit for bit, through real LV2 hosts.
+"""The plugins against the Pd object, bit for bit.
 
-usage: bit_identity.py RATE BUILD_DIR RENDERER
+usage: bit_identity.py RATE BUILD_DIR RENDERER LV2RENDER
 
 For each case of settings the same input goes through ritornel~ in Pd (the
-off-line renderer) and through the plugin in lv2apply, lv2file at blocks of
-1, 64 and 4096, and lv2proc; every output must equal Pd's to the bit. Both
+off-line renderer) and through the LV2 plugin in the lilv host (LV2RENDER)
+at blocks of 1, 64 and 4096; every output must equal Pd's to the bit. Both
 sides seed their random shapes from the same fixed clock. Prints the table.
+(lv2apply, lv2file and lv2proc cannot run the plugins: they offer neither
+the options nor the worker that DPF's LV2 plugins require, nor an event
+input.)
 """
 import array
 import os
@@ -15,7 +18,7 @@ import sys
 import tempfile
 
 SEED = "1766400000"
-BASE = "https://ritornel.invalid/lv2/"
+BASE = "urn:ritornel:"
 
 # name, channels, settings as port symbol -> value (the renderer's option is
 # the symbol with dashes, "lfo" inserted)
@@ -48,10 +51,21 @@ def run(command, env=None):
         raise RuntimeError(f"{' '.join(command)}: {done.stderr.strip()[-300:]}")
 
 
+def float_wav_data(path):
+    """The sample bytes of a 32-bit float WAV file, as written: sox would
+    take them through its integers and round some."""
+    data = open(path, "rb").read()
+    at = 12
+    while at + 8 <= len(data):
+        size = int.from_bytes(data[at + 4:at + 8], "little")
+        if data[at:at + 4] == b"data":
+            return data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise RuntimeError(f"no data in {path}")
+
+
 def samples(path):
-    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-"],
-                         capture_output=True, check=True).stdout
-    return array.array("I", raw)
+    return array.array("I", float_wav_data(path))
 
 
 def difference(expected, got):
@@ -61,19 +75,19 @@ def difference(expected, got):
     return f"{len(wrong)} differ from {wrong[0]}" if wrong else "same"
 
 
-def hosts(uri, own_tempo_uri, symbols):
-    apply_controls = [a for s, v in symbols.items() for a in ("-c", s, repr(float(v)))]
-    file_controls = [a for s, v in symbols.items() for a in ("-p", f"{s}:{float(v)!r}")]
-    proc_controls = [a for s, v in symbols.items() for a in ("-c", f"{s}:{float(v)!r}")]
-    yield "lv2apply", lambda i, o: ["lv2apply", "-i", i, "-o", o, *apply_controls, uri]
+def hosts(uri, channels, rate, symbols, lv2render):
+    settings = [f"{s}={float(v)!r}" for s, v in symbols.items()]
     for block in (1, 64, 4096):
-        yield f"lv2file -b {block}", lambda i, o, b=block: ["lv2file", "-i", i, "-o", o, "-b", str(b),
-                                                           *file_controls, uri]
-    # lv2proc knows audio and control ports only: the plugin without the transport
-    yield "lv2proc", lambda i, o: ["lv2proc", "-i", i, "-o", o, *proc_controls, own_tempo_uri]
+        yield f"LV2 -b {block}", lambda i, o, b=block: [lv2render, uri, str(rate), str(channels), str(b), i, o,
+                                                      *settings]
 
 
-def main(rate, build, renderer):
+def raw(path, out):
+    with open(out, "wb") as f:
+        f.write(float_wav_data(path))
+
+
+def main(rate, build, renderer, lv2render):
     build = os.path.abspath(build)
     seedclock = os.path.join(build, "ritornel~", "ritornel-seedclock.so")
     drumloop = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "drumloop.wav")
@@ -82,7 +96,9 @@ def main(rate, build, renderer):
         # the plugin bundle alone on the hosts' path, with LV2's own
         lv2_path = os.path.join(work, "lv2")
         os.mkdir(lv2_path)
-        os.symlink(os.path.join(build, "ritornel.lv2"), os.path.join(lv2_path, "ritornel.lv2"))
+        for variant in ("mono", "stereo"):
+            bundle = f"ritornel-{variant}.lv2"
+            os.symlink(os.path.join(build, "plugins", "lv2", bundle), os.path.join(lv2_path, bundle))
         env = dict(os.environ, LV2_PATH=f"{lv2_path}:/usr/lib/lv2", RITORNEL_SEED=SEED,
                    LD_PRELOAD=":".join(filter(None, [os.environ.get("LD_PRELOAD"), seedclock])))
         # two seconds of the loop; in stereo the right channel plays it backwards
@@ -102,13 +118,16 @@ def main(rate, build, renderer):
                  "--external", os.path.join(build, "ritornel~"), *options])
             expected = samples(reference)
             row = []
-            for host, command in hosts(uri, uri + "-own-tempo", symbols):
-                out = os.path.join(work, "plugin.wav")
+            source = os.path.join(work, "in.raw")
+            raw(inputs[channels], source)
+            for host, command in hosts(uri, channels, rate, symbols, lv2render):
+                out = os.path.join(work, "plugin.raw")
                 if os.path.exists(out):
                     os.unlink(out)
                 try:
-                    run(command(inputs[channels], out), env)
-                    verdict = difference(expected, samples(out))
+                    run(command(source, out), env)
+                    with open(out, "rb") as f:
+                        verdict = difference(expected, array.array("I", f.read()))
                 except RuntimeError as error:
                     verdict = f"failed: {error}"
                 failures += verdict != "same"
@@ -119,4 +138,4 @@ def main(rate, build, renderer):
 
 
 if __name__ == "__main__":
-    sys.exit(main(int(sys.argv[1]), sys.argv[2], sys.argv[3]))
+    sys.exit(main(int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]))

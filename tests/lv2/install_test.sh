@@ -1,32 +1,48 @@
 #!/usr/bin/env bash
 # What a DAW user gets from "cmake --install" and from the release archive:
-# a ritornel.lv2/ bundle that an LV2 host finds and can run.
-# usage: install_test.sh BUILD_DIR ARCHIVE_NAME
+# the LV2 bundles, VST3 bundles and CLAP files where hosts look for them,
+# and LV2 bundles a host finds and can run.
+# usage: install_test.sh BUILD_DIR ARCHIVE_NAME LV2RENDER
 set -u
-build=$1 archive=$2
+build=$1 archive=$2 lv2render=$3
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # a sanitizer runtime preloaded for an instrumented build is for the host alone
 host_preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
-expected="manifest.ttl ritornel.ttl ritornel_lv2.so "
-runs() {  # the plugin from the bundle in folder $1 processes a second of noise
-    sox -n -r 44100 -e floating-point -b 32 "$home/in.wav" synth 1 noise 2>/dev/null
-    LV2_PATH=$1 LD_PRELOAD=$host_preload lv2apply -i "$home/in.wav" -o "$home/out.wav" https://ritornel.invalid/lv2/mono >/dev/null 2>&1 &&
-        [ "$(soxi -s "$home/out.wav")" = 44100 ]
+expected_lv2="ritornel-mono.lv2: manifest.ttl presets.ttl ritornel-mono.so ritornel-mono.ttl ritornel-stereo.lv2: manifest.ttl presets.ttl ritornel-stereo.so ritornel-stereo.ttl "
+expected_vst3="ritornel-mono.vst3/Contents/x86_64-linux/ritornel-mono.so ritornel-stereo.vst3/Contents/x86_64-linux/ritornel-stereo.so "
+expected_clap="ritornel-mono.clap ritornel-stereo.clap "
+files() { (cd "$1" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' '); }
+runs() {  # the mono plugin from the bundles in folder $1 processes a second of noise
+    head -c 176400 /dev/urandom >"$home/in.raw"
+    LV2_PATH=$1 LD_PRELOAD=$host_preload "$lv2render" urn:ritornel:mono 44100 1 512 "$home/in.raw" "$home/out.raw" \
+        >/dev/null 2>&1 && [ "$(stat -c %s "$home/out.raw")" = 176400 ]
+}
+check() {  # the three formats under $1/lv2, $1/vst3, $1/clap
+    [ "$(files "$1/vst3")" = "$expected_vst3" ] || { echo "vst3: $(files "$1/vst3")"; return 1; }
+    [ "$(files "$1/clap")" = "$expected_clap" ] || { echo "clap: $(files "$1/clap")"; return 1; }
+    [ "$(cd "$1/lv2" && for b in ritornel-mono.lv2 ritornel-stereo.lv2; do echo -n "$b: "; ls "$b" | tr '\n' ' '; done)" = "$expected_lv2" ] ||
+        { echo "lv2: $(files "$1/lv2")"; return 1; }
+    runs "$1/lv2"
 }
 
-HOME=$home cmake --install "$build" --component lv2 >/dev/null || fail "cmake --install failed"
-[ "$(ls "$home/.lv2/ritornel.lv2" | tr '\n' ' ')" = "$expected" ] || fail "in ~/.lv2: $(ls -R "$home/.lv2")"
-runs "$home/.lv2" || fail "lv2apply cannot run the plugin installed in ~/.lv2"
+for format in lv2 vst3 clap; do
+    HOME=$home cmake --install "$build" --component $format >/dev/null || fail "cmake --install --component $format failed"
+done
+mkdir -p "$home/home"
+for format in lv2 vst3 clap; do ln -s "$home/.$format" "$home/home/$format"; done
+check "$home/home" || fail "the plugins installed into ~/.lv2, ~/.vst3 and ~/.clap"
 
-cmake --install "$build" --component lv2 --prefix "$home/system/lib/lv2" >/dev/null || fail "install with a prefix failed"
-[ "$(ls "$home/system/lib/lv2/ritornel.lv2" | tr '\n' ' ')" = "$expected" ] || fail "with a prefix: $(ls -R "$home/system")"
+for format in lv2 vst3 clap; do
+    cmake --install "$build" --component $format --prefix "$home/system/$format" >/dev/null ||
+        fail "install of $format with a prefix failed"
+done
+check "$home/system" || fail "the plugins installed with a prefix"
 
-cmake --build "$build" --target lv2-release >/dev/null || fail "the lv2-release target failed"
+cmake --build "$build" --target plugins-release >/dev/null || fail "the plugins-release target failed"
 mkdir "$home/unpacked"
 tar xzf "$build/$archive" -C "$home/unpacked" || fail "cannot unpack $archive"
-[ "$(ls "$home/unpacked/ritornel.lv2" | tr '\n' ' ')" = "$expected" ] || fail "the archive holds: $(ls -R "$home/unpacked")"
-runs "$home/unpacked" || fail "lv2apply cannot run the plugin from the archive"
-echo "ok: installed into ~/.lv2 and a prefix, packaged as $archive"
+check "$home/unpacked" || fail "the archive holds: $(files "$home/unpacked")"
+echo "ok: installed into ~/.lv2, ~/.vst3, ~/.clap and a prefix, packaged as $archive"

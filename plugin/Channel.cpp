@@ -1,0 +1,25 @@
+#include "Channel.h"
+
+#include <new>
+
+Channel::Channel(float sampleRate) : random_(), engine_(&random_)
+{
+    engine_.createAudioBuffers(sampleRate);  // never in the audio callback
+    if (!engine_.state().audioBuffer) throw std::bad_alloc();
+}
+
+// A new object's LFOs each seed the generator and draw two levels, then
+// both restart and draw two more each: the levels they play are the 3rd to
+// the 6th after the seed.
+void Channel::restart(uint32_t seed)
+{
+    random_.seed(seed);
+    random_.next();
+    random_.next();
+    engine_.suspend();
+}
+
+void Channel::process(const float *in, float *out, uint32_t n)
+{
+    engine_.doTheProcess(in, out, static_cast<int32_t>(n));
+}

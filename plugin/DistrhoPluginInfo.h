@@ -1,0 +1,30 @@
+#ifndef DISTRHO_PLUGIN_INFO_H_INCLUDED
+#define DISTRHO_PLUGIN_INFO_H_INCLUDED
+
+// What DPF builds the plugin as: one class (RitornelPlugin.cpp), compiled
+// once with RITORNEL_CHANNELS 1 (the mono plugin) and once with 2 (stereo).
+#if RITORNEL_CHANNELS == 2
+#define DISTRHO_PLUGIN_NAME "Ritornel Stereo"
+#define DISTRHO_PLUGIN_URI "urn:ritornel:stereo"
+#define DISTRHO_PLUGIN_CLAP_ID "ritornel.stereo"
+#define DISTRHO_PLUGIN_CLAP_FEATURES "audio-effect", "delay", "glitch", "stereo"
+#else
+#define DISTRHO_PLUGIN_NAME "Ritornel"
+#define DISTRHO_PLUGIN_URI "urn:ritornel:mono"
+#define DISTRHO_PLUGIN_CLAP_ID "ritornel.mono"
+#define DISTRHO_PLUGIN_CLAP_FEATURES "audio-effect", "delay", "glitch", "mono"
+#endif
+#define DISTRHO_PLUGIN_LV2_STATE_PREFIX "urn:ritornel:state:"
+
+#define DISTRHO_PLUGIN_NUM_INPUTS RITORNEL_CHANNELS
+#define DISTRHO_PLUGIN_NUM_OUTPUTS RITORNEL_CHANNELS
+#define DISTRHO_PLUGIN_HAS_UI 0
+#define DISTRHO_PLUGIN_IS_RT_SAFE 1
+#define DISTRHO_PLUGIN_WANT_TIMEPOS 1
+#define DISTRHO_PLUGIN_WANT_PROGRAMS 1
+#define DISTRHO_PLUGIN_WANT_STATE 1
+#define DISTRHO_PLUGIN_WANT_FULL_STATE 1
+#define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:DelayPlugin"
+#define DISTRHO_PLUGIN_VST3_CATEGORIES "Fx|Delay"
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef RITORNEL_PARAMETERS_H
+#define RITORNEL_PARAMETERS_H
+
+#include "Controls.h"
+
+#include <cstdint>
+
+// The plugin's parameters, by index: first every control of the table that
+// has a plugin symbol, in the table's order, then the plugin's own.
+namespace params {
+
+constexpr uint32_t tableCountFrom(int row)
+{
+    return row == controls::kControlCount ? 0
+         : (controls::kControls[row].symbol[0] != '\0') + tableCountFrom(row + 1);
+}
+constexpr uint32_t kTableCount = tableCountFrom(0);
+
+enum : uint32_t {
+    kMix = kTableCount,  // dry/wet in percent
+    kGain,               // output gain in dB
+    kFollow,             // follow the host's tempo
+    kBypass,
+    kTempoInUse,         // output: the tempo the LFOs follow
+    kCount,
+};
+
+// The table's row of a parameter below kTableCount.
+const controls::Control &tableRow(uint32_t index);
+// The parameter of a row, or kCount for a row the plugin has no parameter for.
+uint32_t indexOf(const controls::Control &row);
+uint32_t indexOf(const char *name);
+
+// The help patch's presets: the nine numbers of the Pd inlets, 2nd to 10th.
+struct Preset {
+    const char *name;
+    float inlets[controls::kInletCount];
+};
+extern const Preset kPresets[];
+extern const uint32_t kPresetCount;
+
+// What a preset sets for the Pd inlet `inlet` (2 to 10).
+struct PresetValue {
+    uint32_t index;
+    float value;
+};
+PresetValue presetValue(uint32_t preset, int inlet);
+
+} // namespace params
+
+#endif

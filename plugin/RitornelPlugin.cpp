@@ -1,0 +1,307 @@
+// The repeat engine as a DAW plugin, one class that DPF builds as LV2, VST3
+// and CLAP, mono and stereo: the table's controls as parameters in a
+// musician's units, the LFOs locked to the song, the tempo from the host or
+// its own, random shapes seeded from a saved seed and the song position,
+// then the dry/wet mix, the output gain and the bypass.
+#include "Channel.h"
+#include "OutputStage.h"
+#include "Parameters.h"
+#include "Transport.h"
+
+#include "DistrhoPlugin.hpp"
+
+#include <atomic>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+START_NAMESPACE_DISTRHO
+
+namespace {
+
+const uint32_t kChannels = DISTRHO_PLUGIN_NUM_INPUTS;
+const char *const kSeedKey = "seed";
+
+// Instances made in the same second still differ: the first of a process
+// takes the clock as the Pd object does, each later one a seed further on.
+uint32_t freshSeed()
+{
+    static std::atomic<uint32_t> made(0);
+    return static_cast<uint32_t>(std::time(nullptr)) + 0x9E3779B9u * made.fetch_add(1);
+}
+
+enum Group : uint32_t { kDivisorLfo, kTakeLfo, kOutput, kGroupCount };
+
+uint32_t groupOf(const char *symbol)
+{
+    if (std::strncmp(symbol, "divisor_", 8) == 0) return kDivisorLfo;
+    if (std::strncmp(symbol, "take_", 5) == 0) return kTakeLfo;
+    return kPortGroupNone;
+}
+
+bool isLogarithmic(const char *symbol) { return std::strcmp(symbol, "divisor") == 0 || std::strcmp(symbol, "take") == 0; }
+
+void enumerate(Parameter &p, uint32_t count, const char *(*label)(uint32_t))
+{
+    p.hints |= kParameterIsInteger;
+    p.enumValues.count = static_cast<uint8_t>(count);
+    p.enumValues.restrictedMode = true;
+    p.enumValues.values = new ParameterEnumerationValue[count];
+    for (uint32_t k = 0; k < count; ++k) p.enumValues.values[k] = ParameterEnumerationValue(static_cast<float>(k), label(k));
+}
+
+const char *rateLabel(uint32_t row) { return kTempoRates[row].label; }
+const char *shapeLabel(uint32_t shape) { return kShapeNames[shape]; }
+
+void describeTableControl(const controls::Control &row, Parameter &p)
+{
+    p.hints = kParameterIsAutomatable;
+    p.name = row.label;
+    p.symbol = row.symbol;
+    p.unit = row.unit;
+    p.description = row.ends;
+    p.ranges = ParameterRanges(row.factory, row.min, row.max);
+    p.groupId = groupOf(row.symbol);
+    if (isLogarithmic(row.symbol)) p.hints |= kParameterIsLogarithmic;
+    if (row.kind == controls::Kind::rateRow) {
+        enumerate(p, TempoRateTable::rowCount, rateLabel);
+        p.ranges.def = static_cast<float>(static_cast<int>(row.factory));
+    } else if (row.kind == controls::Kind::shape) {
+        enumerate(p, controls::kShapeCount, shapeLabel);
+    }
+    if (std::strcmp(row.symbol, "bpm") == 0) {
+        p.ranges.min = mapping::hostTempoMinBpm;
+        p.ranges.max = mapping::hostTempoMaxBpm;
+        p.description = "The tempo the LFOs follow when the host sends none or Follow host tempo is off; "
+                        "the host's tempo is used from 20 to 999 bpm and held at the nearer end outside";
+    }
+}
+
+struct OwnParameter {
+    const char *name, *symbol, *unit;
+    float min, max, factory;
+    uint32_t hints;
+    const char *description;
+};
+
+const OwnParameter kOwn[] = {
+    {"Dry/wet", "mix", "%", 0, 100, 100, kParameterIsAutomatable,
+     "The equal-power mix of the effect with the input: 100 % is the effect alone, 0 % the input alone"},
+    {"Output gain", "gain", "dB", -24, 6, 0, kParameterIsAutomatable,
+     "A join of two like signals can rise up to 3 dB above the input; lower this to keep the peaks below full scale"},
+    {"Follow host tempo", "follow", "", 0, 1, 1, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
+     "On: the LFOs follow the host's tempo while it sends one; off: the Tempo parameter"},
+    {"Bypass", "bypass", "", 0, 1, 0, 0, ""},
+    {"Tempo in use", "tempo_in_use", "bpm", 0, mapping::hostTempoMaxBpm, 120, kParameterIsOutput,
+     "The tempo the LFOs follow now"},
+};
+static_assert(sizeof kOwn / sizeof kOwn[0] == params::kCount - params::kTableCount, "one row per own parameter");
+
+void describeOwn(const OwnParameter &own, Parameter &p)
+{
+    p.hints = own.hints;
+    p.name = own.name;
+    p.symbol = own.symbol;
+    p.unit = own.unit;
+    p.description = own.description;
+    p.ranges = ParameterRanges(own.factory, own.min, own.max);
+    p.groupId = kOutput;
+}
+
+} // namespace
+
+class RitornelPlugin : public Plugin {
+public:
+    RitornelPlugin()
+        : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(),
+          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), ran_(false)
+    {
+        for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
+        if (isDummyInstance()) return;  // asked for its description only
+        try {
+            for (; channelCount_ < kChannels; ++channelCount_)
+                channels_[channelCount_] = new Channel(static_cast<float>(getSampleRate()));
+        } catch (const std::bad_alloc &) {
+            // a channel without its repeat buffer plays silence, never crashes
+        }
+        restart();
+    }
+
+    ~RitornelPlugin() override
+    {
+        for (uint32_t c = 0; c < channelCount_; ++c) delete channels_[c];
+    }
+
+protected:
+    const char *getLabel() const override { return kChannels == 2 ? "ritornel_stereo" : "ritornel"; }
+    const char *getDescription() const override
+    {
+        return "Records short takes of its input and keeps jumping back to the start of each take: its opening "
+               "slice plays again and again, joined by short equal-power crossfades, a stutter or a buzz. Two "
+               "LFOs locked to the song's tempo and position move the divisor (how many slices a take is cut "
+               "into) and the take length.";
+    }
+    const char *getMaker() const override { return "ritornel developers"; }
+    const char *getHomePage() const override { return ""; }
+    const char *getLicense() const override { return "GPL-2.0-or-later"; }
+    uint32_t getVersion() const override { return d_version(RITORNEL_VERSION_MAJOR, RITORNEL_VERSION_MINOR, RITORNEL_VERSION_PATCH); }
+    int64_t getUniqueId() const override { return kChannels == 2 ? d_cconst('R', 't', 'n', 's') : d_cconst('R', 't', 'n', 'm'); }
+
+    void initAudioPort(bool input, uint32_t index, AudioPort &port) override
+    {
+        port.groupId = kChannels == 2 ? kPortGroupStereo : kPortGroupMono;
+        Plugin::initAudioPort(input, index, port);
+    }
+
+    void initPortGroup(uint32_t id, PortGroup &group) override
+    {
+        static const char *const names[kGroupCount][2] = {
+            {"Divisor LFO", "divisor_lfo"}, {"Take LFO", "take_lfo"}, {"Output", "output"}};
+        if (id >= kGroupCount) return;
+        group.name = names[id][0];
+        group.symbol = names[id][1];
+    }
+
+    void initParameter(uint32_t index, Parameter &p) override
+    {
+        if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
+        else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
+        else describeOwn(kOwn[index - params::kTableCount], p);
+    }
+
+    void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
+
+    void initState(uint32_t, State &state) override
+    {
+        state.key = kSeedKey;
+        state.defaultValue = "";
+        state.label = "Random seed";
+        state.hints = kStateIsOnlyForDSP;
+    }
+
+    float getParameterValue(uint32_t index) const override
+    {
+        return index == params::kTempoInUse ? tempoInUse_ : values_[index];
+    }
+
+    void setParameterValue(uint32_t index, float value) override
+    {
+        if (index >= params::kCount || index == params::kTempoInUse) return;
+        values_[index] = value;
+        if (index < params::kTableCount && index != bpmIndex())
+            for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
+        if (index == params::kMix || index == params::kGain || index == params::kBypass) {
+            if (ran_) stage_.glideTo(outputSetting());
+            else stage_.jumpTo(outputSetting());
+        }
+    }
+
+    void loadProgram(uint32_t index) override
+    {
+        for (int inlet = 2; inlet < 2 + controls::kInletCount; ++inlet) {
+            const params::PresetValue v = params::presetValue(index, inlet);
+            setParameterValue(v.index, v.value);
+        }
+    }
+
+    String getState(const char *key) const override
+    {
+        // a description's presets leave every instance's seed alone
+        if (std::strcmp(key, kSeedKey) != 0 || isDummyInstance()) return String();
+        return String(static_cast<unsigned int>(seed_.load()));
+    }
+
+    // Restored from a session: the sound starts afresh from that seed at
+    // the next block, on the audio thread.
+    void setState(const char *key, const char *value) override
+    {
+        if (std::strcmp(key, kSeedKey) != 0 || value[0] == '\0') return;
+        seed_ = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+        reseed_ = true;
+    }
+
+    // A host that restarts the plugin after it ran gets a new first take,
+    // as from a new Pd object.
+    void activate() override
+    {
+        if (ran_) restart();
+        ran_ = false;
+        stage_.jumpTo(outputSetting());
+    }
+
+    void run(const float **inputs, float **outputs, uint32_t frames) override
+    {
+        const TimePosition &time = getTimePosition();
+        useTempo(time);
+        uint64_t position = 0;
+        const bool jumped = transport_.restartsAt(time.playing, time.frame, frames, position);
+        if (jumped) restartAt(position);
+        else if (reseed_.exchange(false)) restart();
+        ran_ = true;
+        for (uint32_t c = 0; c < kChannels; ++c) {
+            if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
+            else std::memset(outputs[c], 0, sizeof(float) * frames);
+        }
+        stage_.advance(frames);
+    }
+
+private:
+    static uint32_t bpmIndex() { return params::indexOf("bpm"); }
+
+    static float factoryValue(uint32_t index)
+    {
+        if (index < params::kTableCount) {
+            const controls::Control &row = params::tableRow(index);
+            return row.kind == controls::Kind::rateRow ? static_cast<float>(static_cast<int>(row.factory)) : row.factory;
+        }
+        return kOwn[index - params::kTableCount].factory;
+    }
+
+    OutputStage::Setting outputSetting() const
+    {
+        return {values_[params::kMix], values_[params::kGain], values_[params::kBypass] > 0.5f};
+    }
+
+    // The host's tempo while it sends one and the switch is on, the Tempo
+    // parameter otherwise; handed to the engines only when it changes.
+    void useTempo(const TimePosition &time)
+    {
+        const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
+        float bpm = host ? static_cast<float>(time.bbt.beatsPerMinute) : values_[bpmIndex()];
+        if (host) bpm = bpm < mapping::hostTempoMinBpm ? mapping::hostTempoMinBpm
+                      : bpm > mapping::hostTempoMaxBpm ? mapping::hostTempoMaxBpm : bpm;
+        if (bpm == tempoInUse_) return;
+        tempoInUse_ = bpm;
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
+    }
+
+    // The random shapes start from the instance's seed at every restart:
+    // the same passage plays the same random levels.
+    void restart()
+    {
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed_);
+    }
+
+    void restartAt(uint64_t position)
+    {
+        restart();
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(Transport::lfoPosition(position));
+    }
+
+    Channel *channels_[kChannels];
+    uint32_t channelCount_;
+    float values_[params::kCount];
+    OutputStage stage_;
+    Transport transport_;
+    std::atomic<uint32_t> seed_;
+    std::atomic<bool> reseed_;
+    float tempoInUse_;
+    bool ran_;
+
+    DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)
+};
+
+Plugin *createPlugin() { return new RitornelPlugin(); }
+
+END_NAMESPACE_DISTRHO
