@@ -9,16 +9,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-bash "$root/tools/install-deps.sh" clang libc++-dev libc++abi-dev llvm
-bash "$root/tools/build.sh" -DRITORNEL_MEMCHECK=ON -DRITORNEL_WERROR=ON
+bash "$root/tools/install-deps.sh" test clang libc++-dev libc++abi-dev llvm
+bash "$root/tools/build.sh" -DRITORNEL_TESTS=ON -DRITORNEL_MEMCHECK=ON -DRITORNEL_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 # GoogleTest is built inside each build, so with the same C++ library.
 libcxx=-stdlib=libc++
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DRITORNEL_WERROR=ON -DCMAKE_CXX_FLAGS="$libcxx" \
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DRITORNEL_TESTS=ON -DRITORNEL_WERROR=ON -DCMAKE_CXX_FLAGS="$libcxx" \
     -DCMAKE_EXE_LINKER_FLAGS="$libcxx" -DCMAKE_SHARED_LINKER_FLAGS="$libcxx" -DCMAKE_MODULE_LINKER_FLAGS="$libcxx" >/dev/null
 cmake --build "$root/build-clang" -j"$jobs"
 (cd "$root/build-clang" && ctest --output-on-failure -j"$jobs")
-cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRITORNEL_WERROR=ON >/dev/null
+cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_TESTS=ON -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRITORNEL_WERROR=ON >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
 for target in arm64 armhf windows pd055; do

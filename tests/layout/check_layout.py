@@ -16,8 +16,12 @@ any of its windows:
 With --expect REGEX (repeatable) it checks the checker: it succeeds only
 when every patch fails and each REGEX matches one of the faults found.
 
+With --apart it opens nothing: the patches fail when two of them open their
+main windows at the same place, one on top of the other.
+
 usage: check_layout.py --pd PD --path DIR [--path DIR ...] --shots DIR
                        [--expect REGEX ...] PATCH...
+       check_layout.py --apart PATCH...
 """
 import argparse
 import os
@@ -232,14 +236,36 @@ def record(pd, paths, patch, display, work, shots):
     return windows, run.stderr
 
 
+def placed_alike(patches):
+    """The pairs of patches whose main windows open at the same place."""
+    at = {}
+    for patch in patches:
+        with open(patch) as f:
+            x, y = re.match(r"#N canvas (-?\d+) (-?\d+) ", f.readline()).groups()
+        at.setdefault((x, y), []).append(os.path.basename(patch))
+    return ["%s open at %s,%s, one on top of the other" % (" and ".join(names), x, y)
+            for (x, y), names in at.items() if len(names) > 1]
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--pd", required=True)
+    ap.add_argument("--apart", action="store_true")
+    ap.add_argument("--pd")
     ap.add_argument("--path", action="append", default=[])
-    ap.add_argument("--shots", required=True)
+    ap.add_argument("--shots")
     ap.add_argument("--expect", action="append", default=[])
     ap.add_argument("patches", nargs="+")
     args = ap.parse_args()
+    if args.apart:
+        faults = placed_alike(args.patches)
+        for f in faults:
+            print(f)
+        missed = [e for e in args.expect if not any(re.search(e, f) for f in faults)]
+        for e in missed:
+            print("no fault matches %r" % e)
+        return (1 if missed else 0) if args.expect else (1 if faults else 0)
+    if not args.pd or not args.shots:
+        ap.error("--pd and --shots are needed to open patches")
     os.makedirs(args.shots, exist_ok=True)
     xvfb, display = start_xvfb()
     work = tempfile.mkdtemp()
