@@ -84,19 +84,24 @@ for block in 64 1; do
     done
 done
 
-goal() {  # description figure limit unit
-    awk -v d="$1" -v f="$2" -v l="$3" -v u="$4" \
-        'BEGIN { printf "%-60s %8.2f%-3s goal <= %s%s: %s\n", d, f, u, l, u, (f <= l) ? "met" : "not met" }'
+# A limit is what a change must keep; a goal what the code is to reach.
+check() {  # limit|goal description figure bound unit
+    awk -v k="$1" -v d="$2" -v f="$3" -v l="$4" -v u="$5" 'BEGIN {
+        ok = (f <= l) ? (k == "limit" ? "kept" : "met") : (k == "limit" ? "BROKEN" : "not met")
+        printf "%-60s %8.2f%-3s %-5s <= %s%s: %s\n", d, f, u, k, l, u, ok }'
 }
 kb=$(awk '{ print $3 }' <<< "$memory")
 echo
-echo "Goals"
-goal "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.5 ""
-goal "defaults, block 64: time, x the delay pair" "$(field 64 $defaults 5)" 0.35 ""
-goal "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 100 ""
-goal "decision at every sample, block 64: time, x the delay pair" "$(field 64 $everySample 5)" 5 ""
-goal "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 60 ""
-goal "defaults, block 1: time, x the delay pair" "$(field 1 $defaults 5)" 1.0 ""
-goal "decision at every sample, block 1: instructions per sample" "$(instructions $everySample 1)" 260 ""
-goal "resident memory per instance (1000 at defaults, DSP run)" "$kb" 25 " kB"
+echo "Limits and goals"
+check limit "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.9 ""
+check goal "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.5 ""
+check goal "defaults, block 64: time, x the delay pair" "$(field 64 $defaults 5)" 0.35 ""
+check limit "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 18 ""
+check goal "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 15 ""
+check goal "decision at every sample, block 64: time, x the delay pair" "$(field 64 $everySample 5)" 0.6 ""
+check limit "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 60 ""
+check goal "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 50 ""
+check goal "defaults, block 1: time, x the delay pair" "$(field 1 $defaults 5)" 0.8 ""
+check limit "decision at every sample, block 1: instructions per sample" "$(instructions $everySample 1)" 260 ""
+check goal "resident memory per instance (1000 at defaults, DSP run)" "$kb" 22 " kB"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

@@ -17,6 +17,13 @@
 #include <emmintrin.h>
 #endif
 
+// GCC's switch; clang has no such function attribute and goes without.
+#if defined(__clang__)
+#define NOT_VECTORISED
+#else
+#define NOT_VECTORISED __attribute__((optimize("no-tree-vectorize")))
+#endif
+
 namespace {
 
 const float kFallbackRate = 44100.0f;
@@ -97,7 +104,7 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
 // The values a block's decisions share follow the settings alone: while no
 // setting has changed since the last block that worked them out, they are
 // the ones it found, the LFO steps among them. Crossfade-heavy, block 64:
-// 10.4 instead of 11.9 instructions per sample.
+// 10.5 instead of 11.9 instructions per sample.
 void RepeatEngine::prepareBlock(BlockSettings &block)
 {
     const DecisionSettings now = decisionSettings();
@@ -145,8 +152,8 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
 // n samples of the current slice, none past its end, starting with what is
 // left of its crossfade. Short crossfades, the common ones, take their gains
 // from the table; longer ones step the recurrence ahead of the blend.
-// Not vectorised: crossfade-heavy, block 64: 10.43 instead of 10.90 instructions per sample.
-__attribute__((optimize("no-tree-vectorize"))) void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
+// Not vectorised: crossfade-heavy, block 64: 10.52 instead of 11.00 instructions per sample.
+NOT_VECTORISED void RepeatEngine::fadeAndPlay(const float *in, float *out, int32_t n)
 {
     const int32_t faded = crossfadeRemaining < n ? crossfadeRemaining : n;
     const int32_t step = crossfadeLength - crossfadeRemaining;
@@ -196,8 +203,8 @@ inline void RepeatEngine::blend(const float *in, float *out, int32_t n, const do
 #if defined(__SSE2__)
     // Two samples at a time, both recorded before either is blended: what
     // the sample by sample order reads, unless the old material lies exactly
-    // one sample ahead of the recorded one. Defaults, block 64: 5.84 instead
-    // of 6.11 instructions per sample.
+    // one sample ahead of the recorded one. Defaults, block 64: 5.88 instead
+    // of 6.15 instructions per sample.
     if (old - recorded != 1) {
         const __m128d wet2 = _mm_set1_pd(wet), dry2 = _mm_set1_pd(dry);
         for (; k + 2 <= n; k += 2) {
@@ -239,16 +246,27 @@ bool RepeatEngine::lfosHoldStill() const
 }
 
 // Up to the end of the take, every sample is recorded and the output holds
-// the take's first sample: one decision per sample, all alike, in one pass.
-// Decisions at every sample, block 64: 17.2 instead of 139.9 instructions per sample.
+// the take's first sample: one decision per sample, all alike, in one pass
+// (decisions at every sample, block 64: 12.0 instead of 139.9 instructions
+// per sample), with the held sample read once, so that the pass is a
+// vector one (12.0 instead of 17.2).
 int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 {
     const int32_t n = takeLength - writeIndex < left ? takeLength - writeIndex : left;
     float *const recorded = audioBuffer + writeIndex;
-    for (int32_t k = 0; k < n; ++k) {
+    const float wet = wetGain, dry = dryGain;
+    int32_t k = 0;
+    if (writeIndex == 0 && n > 0) {  // the take's first sample, the held one
+        const float x = in[0];
+        recorded[0] = x;
+        out[0] = x * wet + dry * x;
+        k = 1;
+    }
+    const float held = audioBuffer[0];
+    for (; k < n; ++k) {
         const float x = in[k];
-        recorded[k] = x;  // at the take's first sample, the held one
-        out[k] = audioBuffer[0] * wetGain + dryGain * x;
+        recorded[k] = x;
+        out[k] = held * wet + dry * x;
     }
     readIndex = 1;
     writeIndex += n;

@@ -84,7 +84,7 @@ namespace {
 
 typedef void (*Kernel)(const float *, float *, float *, const float *, int32_t, float, float);
 
-// AVX: defaults, block 64, 5.84 instead of 7.30 instructions per sample.
+// AVX: defaults, block 64, 5.88 instead of 7.36 instructions per sample.
 const Kernel kernel = replaykernel::avxUsable() ? replaykernel::withAvx : replaykernel::withSse2;
 
 } // namespace

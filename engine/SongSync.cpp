@@ -37,4 +37,7 @@ void RepeatEngine::lockLFOsToSong(int32_t position)
         lfo->updatePhaseStep(beats, rateTable, pointsPerSample);
         lfo->syncToTheBeat(-position);
     }
+    // the LFOs moved outside a decision: what the last block's decisions
+    // found, a stretch of empty slices among it, no longer holds
+    settingsLearned = false;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (extra arguments go to cmake).
+# Installs what building needs, then configures and builds into build/ (extra
+# arguments go to cmake; tools/test.sh adds the tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"

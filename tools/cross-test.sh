@@ -122,7 +122,7 @@ source "$root/tools/cross/$target.sh"
 mkdir -p "$build"
 
 step "packages"
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" test
 mapfile -t packages < <(target_packages)
 need_packages "${packages[@]}"
 

@@ -10,8 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 seed=${2:-$(date +%s)}
 rate=${3:-44100}
-bash "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash "$root/tools/install-deps.sh" test
+cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_TESTS=ON -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-sanitize" -j"$(nproc)" --target ritornel_hosttest >/dev/null
 host="$root/build-sanitize/tests/host"
 asan=$(g++ -print-file-name=libasan.so)

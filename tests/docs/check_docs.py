@@ -3,7 +3,16 @@
 from (controls.json, written by the build): every float inlet's row names
 the control, its range and its factory setting as the object has them.
 
-usage: check_docs.py CONTROLS_JSON README"""
+With --renderer, the renderer's own table of its options (names, ranges,
+factory settings, what the ends do, the rate rows and shape names) and its
+--help; with --help-patch, the inlets of the [pd reference] of ritornel~'s
+help patch: range, factory setting and ends on each inlet's line.
+
+usage: check_docs.py CONTROLS_JSON README [--renderer PATH] [--help-patch PATH]"""
+import argparse
+import importlib.machinery
+import importlib.util
+import subprocess
 import json
 import re
 import sys
@@ -68,12 +77,76 @@ def problems(table, readme):
     return found
 
 
+def renderer_problems(table, path):
+    loader = importlib.machinery.SourceFileLoader("ritornel_render", path)
+    spec = importlib.util.spec_from_loader("ritornel_render", loader)
+    renderer = importlib.util.module_from_spec(spec)
+    loader.exec_module(renderer)
+    found = []
+    if renderer.RATES != table["rates"]:
+        found.append(f"the renderer's rates {renderer.RATES} are not the code's {table['rates']}")
+    if renderer.SHAPES != table["shapes"]:
+        found.append(f"the renderer's shapes {renderer.SHAPES} are not the code's {table['shapes']}")
+    mine = {row[0]: row for row in renderer.CONTROLS}
+    if list(mine) != [c["name"] for c in table["controls"]]:
+        found.append(f"the renderer's options {list(mine)} are not the code's controls")
+    help_text = " ".join(subprocess.run([sys.executable, path, "--help"], capture_output=True, text=True,
+                                        timeout=60).stdout.split())
+    for c in table["controls"]:
+        row = mine.get(c["name"])
+        if row is None:
+            continue
+        _, _, inlet, low, high, factory, kind, unit, ends = row
+        wanted = (c["inlet"], c["min"], c["max"], c["factory"], c["kind"], c["unit"], c["ends"])
+        if (inlet, low, high, factory, kind, unit, ends) != wanted:
+            found.append(f"--{c['name']}: the renderer has {(inlet, low, high, factory, kind, unit, ends)}, "
+                         f"the code {wanted}")
+        option = f"--{c['name']} "
+        if option not in help_text or " ".join(c["ends"].split()) not in help_text:
+            found.append(f"--help does not give {option.strip()} with what its ends do")
+    return found
+
+
+def help_patch_problems(table, path):
+    """Each inlet's line of the reference: its range, factory setting and ends."""
+    text = open(path).read().replace(" \\,", ",")
+    lines = {}
+    for label, line in re.findall(r"cnv 1 \d+ 1 empty empty (\d+(?:st|nd|rd|th)): [^;]*;\n#X text \d+ \d+ ([^;]*?)(?:, f \d+)?;",
+                                  text):
+        lines.setdefault(label, " ".join(line.split()))
+    found = []
+    for c in table["controls"]:
+        if c["inlet"] == 0:
+            continue
+        key = ordinal(c["inlet"])
+        line = lines.get(key)
+        if line is None:
+            found.append(f"the help's reference has no line for the {key} inlet")
+            continue
+        # Pd ends a comment's line at a semicolon: the help writes a comma
+        wanted = [expected_range(control=c), "default " + as_typed(c["factory"]), c["ends"].replace("; ", ", ")]
+        for part in wanted:
+            if part not in line:
+                found.append(f"the help's {key} inlet does not say {part!r}: {line!r}")
+    return found
+
+
 def main():
-    with open(sys.argv[1]) as f:
+    ap = argparse.ArgumentParser()
+    ap.add_argument("controls")
+    ap.add_argument("readme")
+    ap.add_argument("--renderer")
+    ap.add_argument("--help-patch")
+    args = ap.parse_args()
+    with open(args.controls) as f:
         table = json.load(f)
-    with open(sys.argv[2]) as f:
+    with open(args.readme) as f:
         readme = f.read()
     found = problems(table, readme)
+    if args.renderer:
+        found += renderer_problems(table, args.renderer)
+    if args.help_patch:
+        found += help_patch_problems(table, args.help_patch)
     for line in found:
         print(line)
     print(f"{len(table['controls'])} controls checked, {len(found)} disagreements")

@@ -263,6 +263,41 @@ TEST(EmptySlices, HoldTheLFOsOnlyWhileTheirStepsAreFinite)
     EXPECT_EQ(pair.engine.state().divisorLFO.phase, 0.0f);
 }
 
+// A host that locks the LFOs to its song moves them between two blocks. In
+// a stretch of empty slices (a square LFO holds the divisor high) the move
+// takes the divisor LFO to its low half, where the divisor is 2 and a slice
+// half a take: the block after it must decide anew, as the plain loop does at
+// every sample.
+TEST(EmptySlices, EndWhereTheLFOsAreLockedToTheSong)
+{
+    Pair pair;
+    pair.restart(14);
+    for (RepeatEngine *fx : {&pair.engine, &pair.plain}) {
+        fx->setBuffer(1);
+        fx->setDivisor(100);
+        fx->setDivisorLFOrate(0);
+        fx->setDivisorLFOdepth(1);
+        fx->setDivisorLFOshape(2);
+        fx->setBufferLFOdepth(0);
+    }
+    Script script{std::mt19937(14)};
+    long clock = 0;
+    std::vector<float> in(64);
+    for (int b = 0; b < 20; ++b) {
+        script.fillInput(in, clock);
+        expectSameBlock(pair, in, false, unsigned(script.random()), "held, block " + std::to_string(b));
+    }
+    ASSERT_EQ(pair.plain.state().sliceLength, 0);
+    const double cycle = 512.0 / pair.plain.state().divisorLFO.phaseStep;  // samples
+    for (RepeatEngine *fx : {&pair.engine, &pair.plain}) fx->lockLFOsToSong(int32_t(0.75 * cycle));
+    ASSERT_GE(pair.plain.state().divisorLFO.phase, 256.0f);
+    for (int b = 0; b < 20; ++b) {
+        script.fillInput(in, clock);
+        expectSameBlock(pair, in, false, unsigned(script.random()), "locked, block " + std::to_string(b));
+    }
+    EXPECT_GT(pair.plain.state().sliceLength, 0);
+}
+
 // A restart (DSP switched off and on) with the same settings: the LFOs start
 // their cycle again and are re-timed at the first decision, as at first.
 TEST(Restart, WithTheSameSettingsRetimesTheLFOs)

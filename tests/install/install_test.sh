@@ -10,10 +10,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 # a sanitizer runtime preloaded for an instrumented build is for Pd alone
 pd_preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
-expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
+expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-overview.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
 ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~-meta.pd ritornel~.pd_linux"
 
 cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail "cmake --install failed"
+# the plain install, staged: the Pd package and nothing for a DAW
+DESTDIR="$home/staged" HOME="$home" cmake --install "$build" >/dev/null || fail "the plain cmake --install failed"
+[ -n "$(find "$home/staged" -name 'ritornel~.pd_linux')" ] || fail "the plain install holds no Pd package"
+plugins=$(find "$home/staged" -name '*.lv2' -o -name '*.vst3' -o -name '*.clap')
+[ -z "$plugins" ] || fail "the plain install also installed $plugins"
 folder="$home/.local/lib/pd/extra/ritornel~"
 [ "$(ls "$folder" | sort | tr '\n' ' ')" = "$(tr '\n' ' ' <<<"$expected_files" | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
     fail "installed: $(ls "$folder" | tr '\n' ' ')"

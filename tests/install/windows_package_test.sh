@@ -8,7 +8,7 @@
 set -u
 pd=$1 wine=$2 build=$3 deken=$4
 fail() { echo "FAIL: $*"; exit 1; }
-expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd
+expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-overview.pd
 ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~-meta.pd ritornel~.dll"
 
 cmake --build "$build" --target deken >/dev/null || fail "the deken target failed"

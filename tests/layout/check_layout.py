@@ -8,13 +8,20 @@ any of its windows:
   - two boxes, comments or GUI objects overlap,
   - a connection runs through a box, comment or GUI object other than the
     two it joins,
-  - the window needs scrolling or is larger than 1000 x 700.
+  - the window needs scrolling, or its canvas is larger than 960 x 600 (a
+    laptop's 1366 x 768 screen with its panels),
+  - text or a box runs past the window's edge (Pd does not always offer to
+    scroll to it).
 
 With --expect REGEX (repeatable) it checks the checker: it succeeds only
 when every patch fails and each REGEX matches one of the faults found.
 
+With --apart it opens nothing: the patches fail when two of them open their
+main windows at the same place, one on top of the other.
+
 usage: check_layout.py --pd PD --path DIR [--path DIR ...] --shots DIR
                        [--expect REGEX ...] PATCH...
+       check_layout.py --apart PATCH...
 """
 import argparse
 import os
@@ -24,7 +31,7 @@ import subprocess
 import sys
 import tempfile
 
-MAX_WIDTH, MAX_HEIGHT = 1000, 700
+MAX_WIDTH, MAX_HEIGHT = 960, 600
 PLUGIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layout-plugin.tcl")
 
 
@@ -74,7 +81,7 @@ def read_windows(dump):
         if f[0] == "window":
             windows.append({"title": f[2], "width": int(f[3]), "height": int(f[4]),
                             "xscroll": f[5] == "1", "yscroll": f[6] == "1", "raw": f[7],
-                            "things": {}, "cords": []})
+                            "left": float(f[8]), "top": float(f[9]), "things": {}, "cords": []})
             continue
         kind, tags, coords, text = f[1], f[2].split(), numbers(f[3]), f[5]
         w = windows[-1]
@@ -116,6 +123,12 @@ def overlap(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]) > 0 and min(a[3], b[3]) - max(a[1], b[1]) > 0
 
 
+def inside_window(rect, window, slack=1.0):
+    left, top = window["left"], window["top"]
+    return (rect[0] >= left - slack and rect[1] >= top - slack and
+            rect[2] <= left + window["width"] + slack and rect[3] <= top + window["height"] + slack)
+
+
 def contains(rect, x, y, slack=1.5):
     return rect[0] - slack <= x <= rect[2] + slack and rect[1] - slack <= y <= rect[3] + slack
 
@@ -154,6 +167,9 @@ def faults_of(window):
         faults.append("%s: the window is %d x %d, more than %d x %d" % (
             title, window["width"], window["height"], MAX_WIDTH, MAX_HEIGHT))
     things = window["things"]
+    for t in things:
+        if not inside_window(t.rect, window):
+            faults.append("%s: %s runs past the window's edge" % (title, t.name()))
     for i, a in enumerate(things):
         for b in things[i + 1:]:
             if a.key.replace("LABEL", "") == b.key.replace("LABEL", ""):
@@ -220,14 +236,36 @@ def record(pd, paths, patch, display, work, shots):
     return windows, run.stderr
 
 
+def placed_alike(patches):
+    """The pairs of patches whose main windows open at the same place."""
+    at = {}
+    for patch in patches:
+        with open(patch) as f:
+            x, y = re.match(r"#N canvas (-?\d+) (-?\d+) ", f.readline()).groups()
+        at.setdefault((x, y), []).append(os.path.basename(patch))
+    return ["%s open at %s,%s, one on top of the other" % (" and ".join(names), x, y)
+            for (x, y), names in at.items() if len(names) > 1]
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--pd", required=True)
+    ap.add_argument("--apart", action="store_true")
+    ap.add_argument("--pd")
     ap.add_argument("--path", action="append", default=[])
-    ap.add_argument("--shots", required=True)
+    ap.add_argument("--shots")
     ap.add_argument("--expect", action="append", default=[])
     ap.add_argument("patches", nargs="+")
     args = ap.parse_args()
+    if args.apart:
+        faults = placed_alike(args.patches)
+        for f in faults:
+            print(f)
+        missed = [e for e in args.expect if not any(re.search(e, f) for f in faults)]
+        for e in missed:
+            print("no fault matches %r" % e)
+        return (1 if missed else 0) if args.expect else (1 if faults else 0)
+    if not args.pd or not args.shots:
+        ap.error("--pd and --shots are needed to open patches")
     os.makedirs(args.shots, exist_ok=True)
     xvfb, display = start_xvfb()
     work = tempfile.mkdtemp()

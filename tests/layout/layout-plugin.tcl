@@ -64,13 +64,24 @@ proc ::layoutprobe::record {} {
     variable dump
     variable shots
     update
+    # Pd works out the scrollbars as a window is drawn and again when it is
+    # resized; a window mapped small and grown later can keep the first
+    # answer for a while: asked again at its final size (twice, since a
+    # scrollbar that comes or goes resizes the canvas).
+    foreach w [windows] {
+        ::pdtk_canvas::pdtk_canvas_getscroll $w.c
+        update
+        ::pdtk_canvas::pdtk_canvas_getscroll $w.c
+    }
+    update
     set f [open $dump w]
     set n 0
     foreach w [windows] {
         set c $w.c
         set shot [file join $shots "window[incr n].png"]
-        puts $f [join [list window $w [wm title $w] [winfo width $w] [winfo height $w] \
-                           $::xscrollable($c) $::yscrollable($c) $shot] "\t"]
+        # the canvas: its size and the canvas point at its top left corner
+        puts $f [join [list window $w [wm title $w] [winfo width $c] [winfo height $c] \
+                           $::xscrollable($c) $::yscrollable($c) $shot [$c canvasx 0] [$c canvasy 0]] "\t"]
         foreach item [$c find all] {
             set text ""
             catch {set text [$c itemcget $item -text]}

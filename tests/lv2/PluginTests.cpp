@@ -737,7 +737,8 @@ struct HelpPreset {
     std::vector<float> inlets;  // the nine numbers, 2nd to 10th inlet
 };
 
-// The presets of the help patch: a message of nine numbers beside its label.
+// The presets of the help patch: a message of nine numbers with its label
+// beside it, on the same row.
 std::vector<HelpPreset> helpPresets()
 {
     std::ifstream patch(RITORNEL_HELP_PATCH);
@@ -746,10 +747,11 @@ std::vector<HelpPreset> helpPresets()
     for (std::string line; std::getline(patch, line);) {
         char row[16];
         float v[9];
-        if (std::sscanf(line.c_str(), "#X msg 600 %15s %f %f %f %f %f %f %f %f %f;", row, &v[0], &v[1], &v[2], &v[3],
-                        &v[4], &v[5], &v[6], &v[7], &v[8]) == 10)
+        int end = 0;
+        if (std::sscanf(line.c_str(), "#X msg %*d %15s %f %f %f %f %f %f %f %f %f;%n", row, &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8], &end) == 10 && end > 0)
             messages[row] = std::vector<float>(v, v + 9);
-        if (std::sscanf(line.c_str(), "#X text 835 %15s", row) == 1 && messages.count(row)) {
+        if (std::sscanf(line.c_str(), "#X text %*d %15s", row) == 1 && messages.count(row)) {
             std::string label = line.substr(line.find(row) + std::strlen(row) + 1);
             label = label.substr(0, label.rfind(", f "));
             for (size_t at; (at = label.find(" \\,")) != std::string::npos;) label.replace(at, 3, ",");

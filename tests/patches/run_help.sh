@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Opens a help patch as a user would: from one folder holding the external,
-# the abstractions and the help patches, with no search path. It must open
+# Opens a help patch as a user would: from the package folder ritornel~/
+# holding the external, the abstractions and the help patches, inside a folder
+# Pd searches (as its extra folder is). It must open
 # without an error or a box that fails to create; then a copy whose [dac~] is
 # replaced by a level meter runs with DSP on for a second of Pd's time, and
 # what reached the speakers must not be silent.
 # usage: run_help.sh PD EXTERNAL PATCH_DIR HELP_NAME
 set -u
 pd=$1 external=$2 patch_dir=$3 help=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+work=$top/ritornel~
+mkdir "$work"
 cp "$external" "$patch_dir"/*.pd "$work"/
 
 fail() { printf '%s\n%s\n' "$1" "$2"; exit 1; }
-faults() { grep -E 'error|couldn.t create|no such object|bad arguments' <<<"$1"; }
+faults() { grep -E 'error|couldn.t create|no such object|bad arguments|connection failed' <<<"$1"; }
 
-shipped=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -stderr -open "$help" -send "pd quit" 2>&1) ||
+shipped=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -stderr -path .. -open "$help" -send "pd quit" 2>&1) ||
     fail "pd failed on the shipped $help" "$shipped"
 faults "$shipped" && fail "the shipped $help reports the lines above" "$shipped"
 
@@ -52,7 +55,7 @@ cat >"$work/helptest-run.pd" <<'PD'
 PD
 sed -E 's/^(#X obj [0-9]+ [0-9]+) dac~/\1 helptest-dac~/' "$work/$help" >"$work/helptest-copy.pd"
 grep -q 'helptest-dac~' "$work/helptest-copy.pd" || fail "$help has no [dac~]" ""
-played=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -stderr -open helptest-copy.pd -open helptest-run.pd 2>&1) ||
+played=$(cd "$work" && timeout 60 "$pd" -nrt -batch -nosound -stderr -path .. -open helptest-copy.pd -open helptest-run.pd 2>&1) ||
     fail "pd failed running $help" "$played"
 faults "$played" && fail "running $help reports the lines above" "$played"
 # the loudest of the meters, one per [dac~]

@@ -102,15 +102,64 @@ awkward-paths)
     [ "$(frames "dir with spaces/out \$0; ok.wav")" = "$(frames "dir with spaces/in; pd quit \$1, x.wav")" ] ||
         fail "output missing or short"
     ;;
+formats)
+    # OUT's name picks its format: sox writes what Pd does not, from the same samples
+    tone in.wav 220
+    render in.wav ref.wav --seed 3 || fail "render failed"
+    for kind in flac aiff; do
+        render in.wav "out.$kind" --seed 3 || fail "render to .$kind failed"
+        [ "$(soxi -t "out.$kind")" = "$kind" ] || fail "out.$kind is $(soxi -t "out.$kind")"
+        [ "$(frames "out.$kind")" = "$(frames in.wav)" ] || fail "out.$kind has $(frames "out.$kind") frames"
+        sox "out.$kind" back.wav
+        same ref.wav back.wav || fail ".$kind holds other samples than .wav: $(differs ref.wav back.wav)"
+    done
+    render in.wav out.ogg || fail "render to .ogg failed"
+    [ "$(soxi -t out.ogg)" = vorbis ] || fail "out.ogg is $(soxi -t out.ogg)"
+    # an extension neither Pd nor sox writes: one line, status 2, nothing written
+    for kind in xyz mp3; do
+        render in.wav "out.$kind" 2>message.txt
+        got=$?
+        if [ "$kind" = mp3 ] && [ "$got" = 0 ]; then
+            [ "$(soxi -t out.mp3)" = mp3 ] || fail "out.mp3 is $(soxi -t out.mp3)"  # where sox has an MP3 writer
+            continue
+        fi
+        [ "$got" = 2 ] || fail ".$kind: exit status $got: $(cat message.txt)"
+        [ "$(wc -l <message.txt)" = 1 ] && grep -q "^ritornel-render: cannot write OUT out.$kind: neither Pd nor sox" message.txt ||
+            fail ".$kind: $(cat message.txt)"
+        [ ! -e "out.$kind" ] && [ -z "$(ls -A | grep '^\.ritornel-render')" ] || fail ".$kind: left a file behind"
+    done
+    ;;
+tail)
+    # --tail feeds silence after IN: the last take rings out, then OUT is silent
+    tone in.wav 220
+    render in.wav plain.wav --seed 5 --bits 32 || fail "render failed"
+    render in.wav zero.wav --seed 5 --bits 32 --tail 0 || fail "render failed"
+    same plain.wav zero.wav || fail "--tail 0 changes the output: $(differs plain.wav zero.wav)"
+    render in.wav long.wav --seed 5 --bits 32 --tail 1.5 || fail "render failed"
+    n=$(frames in.wav)
+    [ "$(frames long.wav)" = $((n + 66150)) ] || fail "--tail 1.5 gives $(frames long.wav) frames, not $n + 66150"
+    "$samples" starts plain.wav long.wav >diff.txt 2>&1 || fail "the tail changes what came before it: $(cat diff.txt)"
+    sox long.wav ring.wav trim "${n}s" 0.05
+    audible ring.wav || fail "nothing rings out after IN ends"
+    sox long.wav end.wav trim "$((n + 44100))s"
+    [ "$(peak end.wav)" = 0.000000 ] || fail "a second after IN the output is not silent: peak $(peak end.wav)"
+    ;;
 settings)
     tone in.wav 220
     render in.wav default.wav --seed 1 --bits 32 || fail "render failed"
     render in.wav bpm120.wav --seed 1 --bits 32 --bpm 120 || fail "render failed"
     same default.wav bpm120.wav || fail "--bpm 120 differs from the default tempo: $(differs default.wav bpm120.wav)"
-    render in.wav by-name.wav --bits 32 --divisor-lfo-depth 1 --divisor-lfo-rate 12 --divisor-lfo-shape "reverse sawtooth" ||
+    render in.wav by-name.wav --bits 32 --divisor-depth 1 --divisor-rate 12 --divisor-shape "reverse sawtooth" ||
         fail "render failed"
-    render in.wav by-number.wav --bits 32 --divisor-lfo-depth 1 --divisor-lfo-rate 12 --divisor-lfo-shape 4 || fail "render failed"
+    render in.wav by-number.wav --bits 32 --divisor-depth 1 --divisor-rate 12 --divisor-shape 4 || fail "render failed"
     same by-name.wav by-number.wav || fail "shape by name and by number differ"
+    # the names the options had before, and shape names with hyphens, still work
+    render in.wav old-names.wav --bits 32 --divisor-lfo-depth 1 --divisor-lfo-rate 12 --divisor-lfo-shape reverse-sawtooth ||
+        fail "render failed"
+    same by-name.wav old-names.wav || fail "the old option names differ: $(differs by-name.wav old-names.wav)"
+    render in.wav tempo.wav --seed 1 --bits 32 --tempo 0.1489 || fail "render failed"
+    render in.wav bpm.wav --seed 1 --bits 32 --bpm 119.9847 || fail "render failed"
+    same tempo.wav bpm.wav || fail "--tempo and the same --bpm differ: $(differs tempo.wav bpm.wav)"
     same by-number.wav default.wav && fail "the divisor LFO settings change nothing"
     render in.wav longer.wav --bits 32 --take 300 --divisor 4 || fail "render failed"
     same longer.wav default.wav && fail "take and divisor change nothing"
@@ -184,6 +233,9 @@ negative seed|2|-3 is outside 0 to 2147483647|in.wav out/x.wav --seed -3
 negative take|2|-5 is outside 1 to 5700|in.wav out/x.wav --take -5
 fractional rate row|2|2.5 is not a whole number|in.wav out/x.wav --take-lfo-rate 2.5
 unknown shape|2|'wobble' is no shape|in.wav out/x.wav --divisor-lfo-shape wobble
+unknown shape by its new option|2|'wobble' is no shape|in.wav out/x.wav --take-shape wobble
+tempo given twice|2|not allowed with argument|in.wav out/x.wav --tempo 0.5 --bpm 120
+negative tail|2|-1 is outside 0 to 3600|in.wav out/x.wav --tail -1
 no output named|2|required: OUT|in.wav
 CASES
     # a write that fails mid-render (here past a file size limit, as on a full disk)

@@ -3,6 +3,7 @@
 float path rounds, so it cannot tell whether a sample came back bit for bit).
 
 usage: samples.py same A.wav B.wav          A and B hold the same samples
+       samples.py starts A.wav B.wav        B begins with A's samples
        samples.py scaled A.wav B.wav EXP    B holds A's samples times 2^EXP, exactly
        samples.py scale IN.wav OUT.wav EXP  writes IN times 2^EXP as a float WAV
        samples.py special OUT.wav           writes a stereo float WAV of awkward values
@@ -99,6 +100,9 @@ def differ(a, b, what):
 def main(command, *paths):
     if command == "same":
         differ(read(paths[0])[1], read(paths[1])[1], "same")
+    elif command == "starts":
+        a, b = read(paths[0])[1], read(paths[1])[1]
+        differ(a, b[:len(a)], "the start of " + paths[1])
     elif command == "scaled":
         differ(read(paths[0])[1] * 2.0 ** int(paths[2]), read(paths[1])[1], f"times 2^{paths[2]}")
     elif command == "scale":
