@@ -18,7 +18,7 @@ class ritornel : public flext_dsp {
 public:
     ritornel(int argc, t_atom *argv);
 
-    // the engine behind the box, for the tests and the benchmark that drive it
+    // the engine behind the box, for the tests that drive it directly
     RepeatEngine &engine() { return engine_; }
 
     virtual void m_help();
