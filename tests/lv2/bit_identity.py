@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from floatwav import float_wav_data
+
 SEED = "1766400000"
 BASE = "urn:ritornel:"
 
@@ -49,19 +51,6 @@ def run(command, env=None):
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=300)
     if done.returncode != 0:
         raise RuntimeError(f"{' '.join(command)}: {done.stderr.strip()[-300:]}")
-
-
-def float_wav_data(path):
-    """The sample bytes of a 32-bit float WAV file, as written: sox would
-    take them through its integers and round some."""
-    data = open(path, "rb").read()
-    at = 12
-    while at + 8 <= len(data):
-        size = int.from_bytes(data[at + 4:at + 8], "little")
-        if data[at:at + 4] == b"data":
-            return data[at + 8:at + 8 + size]
-        at += 8 + size + (size & 1)
-    raise RuntimeError(f"no data in {path}")
 
 
 def samples(path):

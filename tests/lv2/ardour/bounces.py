@@ -9,19 +9,11 @@ import array
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from floatwav import float_wav_data as wav_data  # noqa: E402
+
 BEAT = 24000                      # 120 bpm at 48 kHz
 STARTS = {"d": 8 * BEAT, "e": 12 * BEAT + BEAT // 4}  # as session.lua bounces them
-
-
-def wav_data(path):
-    data = open(path, "rb").read()
-    at = 12
-    while at + 8 <= len(data):
-        size = int.from_bytes(data[at + 4:at + 8], "little")
-        if data[at:at + 4] == b"data":
-            return data[at + 8:at + 8 + size]
-        at += 8 + size + (size & 1)
-    raise RuntimeError(f"no data in {path}")
 
 
 def left(path):
