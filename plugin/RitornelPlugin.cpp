@@ -225,9 +225,8 @@ protected:
     {
         const TimePosition &time = getTimePosition();
         useTempo(time);
-        uint64_t position = 0;
-        const bool jumped = transport_.restartsAt(time.playing, time.frame, frames, position);
-        if (jumped) restartAt(position);
+        int32_t position = 0;
+        if (transport_.restartsAt(songOf(time), frames, position)) restartAt(position);
         else if (reseed_.exchange(false)) restart();
         ran_ = true;
         for (uint32_t c = 0; c < kChannels; ++c) {
@@ -313,10 +312,22 @@ private:
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed_);
     }
 
-    void restartAt(uint64_t position)
+    void restartAt(int32_t position)
     {
         restart();
-        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(Transport::lfoPosition(position));
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(position);
+    }
+
+    // The song position in beats from the host's bar, beat and tick where
+    // it gives them (CLAP gives no song position in samples).
+    Transport::Song songOf(const TimePosition &time) const
+    {
+        const TimePosition::BarBeatTick &bbt = time.bbt;
+        const bool beats = bbt.valid && bbt.beatsPerMinute > 0 && bbt.ticksPerBeat > 0 && bbt.beatsPerBar > 0 &&
+                           bbt.bar >= 1 && bbt.beat >= 1;
+        return {time.playing, time.frame, beats,
+                beats ? (bbt.bar - 1) * static_cast<double>(bbt.beatsPerBar) + (bbt.beat - 1) + bbt.tick / bbt.ticksPerBeat : 0,
+                beats ? 60.0 / bbt.beatsPerMinute * getSampleRate() : 0};
     }
 
     Channel *channels_[kChannels];

@@ -9,17 +9,28 @@
 // then sounds the same on every play, loop and bounce.
 class Transport {
 public:
-    Transport() : wasPlaying_(false), expected_(0) {}
+    // What the host says at the start of a block. `frame` is the host's
+    // sample count (the song position in LV2 and VST3, a steady count in
+    // CLAP); `beats` the song position in beats, when the host gives it.
+    struct Song {
+        bool playing;
+        uint64_t frame;
+        bool beatsKnown;
+        double beats;
+        double samplesPerBeat;  // at today's tempo
+    };
 
-    // Called at every block; true with the position to restart at.
-    bool restartsAt(bool playing, uint64_t frame, uint32_t frames, uint64_t &position);
+    Transport() : wasPlaying_(false), expectedFrame_(0), beatsKnown_(false), expectedBeats_(0) {}
 
-    // A song position as the LFOs count it; wraps after 2^31 samples (12 hours at 48 kHz).
-    static int32_t lfoPosition(uint64_t position) { return static_cast<int32_t>(position & 0x7fffffffu); }
+    // Called at every block; true with the song position in samples, as
+    // the LFOs count it, when the engines restart there.
+    bool restartsAt(const Song &song, uint32_t frames, int32_t &position);
 
 private:
     bool wasPlaying_;
-    uint64_t expected_;  // where the song is at the next block if nothing jumps
+    uint64_t expectedFrame_;  // where the song is at the next block if nothing jumps
+    bool beatsKnown_;
+    double expectedBeats_;
 };
 
 #endif
