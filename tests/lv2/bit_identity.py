@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The plugins against the Pd object, bit for bit.
 
-usage: bit_identity.py RATE BUILD_DIR RENDERER LV2RENDER
+usage: bit_identity.py RATE BUILD_DIR RENDERER LV2RENDER CLAPRENDER
 
 For each case of settings the same input goes through ritornel~ in Pd (the
-off-line renderer) and through the LV2 plugin in the lilv host (LV2RENDER)
-at blocks of 1, 64 and 4096; every output must equal Pd's to the bit. Both
+off-line renderer), through the LV2 plugin in the lilv host (LV2RENDER)
+at blocks of 1, 64 and 4096 and through the CLAP plugin in our CLAP host
+(CLAPRENDER) at blocks of 64 and 1000; every output must equal Pd's to the
+bit. Both
 sides seed their random shapes from the same fixed clock. Prints the table.
 (lv2apply, lv2file and lv2proc cannot run the plugins: they offer neither
 the options nor the worker that DPF's LV2 plugins require, nor an event
@@ -64,11 +66,16 @@ def difference(expected, got):
     return f"{len(wrong)} differ from {wrong[0]}" if wrong else "same"
 
 
-def hosts(uri, channels, rate, symbols, lv2render):
+def hosts(variant, channels, rate, symbols, lv2render, claprender, build):
     settings = [f"{s}={float(v)!r}" for s, v in symbols.items()]
+    uri = BASE + variant
     for block in (1, 64, 4096):
         yield f"LV2 -b {block}", lambda i, o, b=block: [lv2render, uri, str(rate), str(channels), str(b), i, o,
                                                       *settings]
+    clap = os.path.join(build, "plugins", "clap", f"ritornel-{variant}.clap")
+    for block in (64, 1000):
+        yield f"CLAP -b {block}", lambda i, o, b=block: [claprender, clap, f"ritornel.{variant}", str(rate),
+                                                       str(channels), str(b), i, o, *settings]
 
 
 def raw(path, out):
@@ -76,7 +83,7 @@ def raw(path, out):
         f.write(float_wav_data(path))
 
 
-def main(rate, build, renderer, lv2render):
+def main(rate, build, renderer, lv2render, claprender):
     build = os.path.abspath(build)
     seedclock = os.path.join(build, "ritornel~", "ritornel-seedclock.so")
     drumloop = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "drumloop.wav")
@@ -100,7 +107,7 @@ def main(rate, build, renderer, lv2render):
         inputs = {1: mono, 2: stereo}
         print(f"bit identity with ritornel~ in Pd at {rate} Hz")
         for name, channels, symbols in CASES:
-            uri = BASE + ("stereo" if channels == 2 else "mono")
+            variant = "stereo" if channels == 2 else "mono"
             reference = os.path.join(work, "pd.wav")
             options = [a for s, v in symbols.items() for a in (renderer_option(s), str(v))]
             run([renderer, inputs[channels], reference, "--bits", "32", "--seed", SEED,
@@ -109,7 +116,7 @@ def main(rate, build, renderer, lv2render):
             row = []
             source = os.path.join(work, "in.raw")
             raw(inputs[channels], source)
-            for host, command in hosts(uri, channels, rate, symbols, lv2render):
+            for host, command in hosts(variant, channels, rate, symbols, lv2render, claprender, build):
                 out = os.path.join(work, "plugin.raw")
                 if os.path.exists(out):
                     os.unlink(out)
@@ -127,4 +134,4 @@ def main(rate, build, renderer, lv2render):
 
 
 if __name__ == "__main__":
-    sys.exit(main(int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]))
+    sys.exit(main(int(sys.argv[1]), *sys.argv[2:6]))

@@ -1,0 +1,89 @@
+#ifndef RITORNEL_CLAPHOST_H
+#define RITORNEL_CLAPHOST_H
+
+// A small CLAP host, as a DAW loads a .clap file: the entry, the plugin
+// factory, the parameters by name, the audio process with parameter and
+// transport events, and the state saved and loaded as a session does.
+// The CLAP headers are the ones DPF ships.
+#include <clap/entry.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/host.h>
+#include <clap/plugin-factory.h>
+#include <clap/process.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace claptest {
+
+// What the host's transport says at the start of the next process(); it
+// rolls on from there, as a host's does, until the next position sent.
+struct Position {
+    bool playing;
+    double beats;
+    double bpm;
+};
+
+class Module {
+public:
+    explicit Module(const std::string &file);
+    ~Module();
+    const clap_plugin_factory *factory() const { return factory_; }
+
+private:
+    void *library_;
+    const clap_plugin_entry *entry_;
+    const clap_plugin_factory *factory_;
+};
+
+class Plugin {
+public:
+    Plugin(const Module &module, const char *id, double rate, uint32_t maxBlock = 4096);
+    ~Plugin();
+
+    const clap_plugin_descriptor *descriptor() const { return plugin_->desc; }
+    struct Parameter {
+        clap_id id;
+        std::string name;
+        double min, max, factory;
+        uint32_t flags;
+    };
+    const std::map<std::string, Parameter> &parameters() const { return parameters_; }
+    double get(const char *name) const;
+    void set(const char *name, double value);  // sent with the next process()
+    void sendPosition(const Position &position);
+    int channels() const { return channels_; }
+    void process(const std::vector<const float *> &in, const std::vector<float *> &out, uint32_t n);
+    std::vector<std::vector<float>> process(const std::vector<std::vector<float>> &in, uint32_t block);
+
+    std::string saveState() const;
+    void loadState(const std::string &saved);
+
+private:
+    static const void *extension(const clap_host *, const char *) { return nullptr; }
+    static void request(const clap_host *) {}
+    static uint32_t eventCount(const clap_input_events *list);
+    static const clap_event_header *eventAt(const clap_input_events *list, uint32_t index);
+    static bool pushEvent(const clap_output_events *, const clap_event_header *) { return true; }
+
+    clap_host host_;
+    const clap_plugin *plugin_;
+    const clap_plugin_params *params_;
+    const clap_plugin_state *state_;
+    std::map<std::string, Parameter> parameters_;
+    std::vector<clap_event_param_value> pending_;
+    bool positionSent_, playing_;
+    clap_event_transport transport_;
+    int channels_;
+    uint32_t maxBlock_;
+    int64_t steadyTime_;
+    double rate_;
+};
+
+std::vector<float> ramp(int samples);
+
+} // namespace claptest
+
+#endif
