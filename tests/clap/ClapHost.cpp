@@ -2,7 +2,11 @@
 
 #include <clap/ext/audio-ports.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +15,27 @@
 
 namespace claptest {
 
-Module::Module(const std::string &file) : library_(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)), entry_(nullptr), factory_(nullptr)
+namespace {
+
+#ifdef _WIN32
+void *load(const std::string &file) { return LoadLibraryA(file.c_str()); }
+void *symbol(void *library, const char *name)
 {
-    if (!library_) throw std::runtime_error("cannot load " + file + ": " + dlerror());
-    entry_ = static_cast<const clap_plugin_entry *>(dlsym(library_, "clap_entry"));
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void unload(void *library) { FreeLibrary(static_cast<HMODULE>(library)); }
+#else
+void *load(const std::string &file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void *symbol(void *library, const char *name) { return dlsym(library, name); }
+void unload(void *library) { dlclose(library); }
+#endif
+
+} // namespace
+
+Module::Module(const std::string &file) : library_(load(file)), entry_(nullptr), factory_(nullptr)
+{
+    if (!library_) throw std::runtime_error("cannot load " + file);
+    entry_ = static_cast<const clap_plugin_entry *>(symbol(library_, "clap_entry"));
     if (!entry_) throw std::runtime_error(file + " has no clap_entry");
     if (!clap_version_is_compatible(entry_->clap_version)) throw std::runtime_error(file + ": another CLAP version");
     if (!entry_->init(file.c_str())) throw std::runtime_error(file + ": its entry's init failed");
@@ -25,7 +46,7 @@ Module::Module(const std::string &file) : library_(dlopen(file.c_str(), RTLD_NOW
 Module::~Module()
 {
     entry_->deinit();
-    dlclose(library_);
+    unload(library_);
 }
 
 Plugin::Plugin(const Module &module, const char *id, double rate, uint32_t maxBlock)
