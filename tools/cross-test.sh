@@ -133,7 +133,8 @@ target_prepare
 
 step "build into $build"
 mapfile -t cmake_args < <(target_cmake_args)
-cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
+# warning-free on every platform, as the native builds are
+cmake -S "$root" -B "$build" "${cmake_args[@]}" -DRITORNEL_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --build "$build" --target deken | grep '^wrote '
 [ -n "$build_only" ] && { step "built"; exit 0; }
