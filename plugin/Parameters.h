@@ -20,6 +20,7 @@ enum : uint32_t {
     kMix = kTableCount,  // dry/wet in percent
     kGain,               // output gain in dB
     kFollow,             // follow the host's tempo
+    kTakeNote,           // the take length as a note value, or off
     kBypass,
     kTempoInUse,         // output: the tempo the LFOs follow
     kCount,
@@ -30,6 +31,20 @@ const controls::Control &tableRow(uint32_t index);
 // The parameter of a row, or kCount for a row the plugin has no parameter for.
 uint32_t indexOf(const controls::Control &row);
 uint32_t indexOf(const char *name);
+
+// The take lengths in note values, a beat being a quarter note; the first
+// is off (the take length in ms), the last a bar of the host's metre.
+struct NoteValue {
+    const char *label;
+    double beats;  // 0: off; -1: a bar
+};
+constexpr NoteValue kNoteValues[] = {
+    {"Off (ms)", 0},          {"1/32", 0.125},          {"1/16 triplet", 1.0 / 6}, {"1/16", 0.25},
+    {"1/16 dotted", 0.375},   {"1/8 triplet", 1.0 / 3}, {"1/8", 0.5},              {"1/8 dotted", 0.75},
+    {"1/4 triplet", 2.0 / 3}, {"1/4", 1},               {"1/4 dotted", 1.5},       {"1/2 triplet", 4.0 / 3},
+    {"1/2", 2},               {"1/2 dotted", 3},        {"1 bar", -1},
+};
+constexpr uint32_t kNoteValueCount = sizeof kNoteValues / sizeof kNoteValues[0];
 
 // The help patch's presets: the nine numbers of the Pd inlets, 2nd to 10th.
 struct Preset {

@@ -53,6 +53,7 @@ void enumerate(Parameter &p, uint32_t count, const char *(*label)(uint32_t))
 
 const char *rateLabel(uint32_t row) { return kTempoRates[row].label; }
 const char *shapeLabel(uint32_t shape) { return kShapeNames[shape]; }
+const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
 
 void describeTableControl(const controls::Control &row, Parameter &p)
 {
@@ -92,6 +93,9 @@ const OwnParameter kOwn[] = {
      "A join of two like signals can rise up to 3 dB above the input; lower this to keep the peaks below full scale"},
     {"Follow host tempo", "follow", "", 0, 1, 1, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
      "On: the LFOs follow the host's tempo while it sends one; off: the Tempo parameter"},
+    {"Take in note values", "take_note", "", 0, params::kNoteValueCount - 1, 0, kParameterIsAutomatable,
+     "Off: the take length in ms; else a note value at the tempo in use, takes one after another from where play "
+     "starts"},
     {"Bypass", "bypass", "", 0, 1, 0, 0, ""},
     {"Tempo in use", "tempo_in_use", "bpm", 0, mapping::hostTempoMaxBpm, 120, kParameterIsOutput,
      "The tempo the LFOs follow now"},
@@ -115,7 +119,7 @@ class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), ran_(false)
+          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), beatsPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
@@ -158,6 +162,10 @@ protected:
         if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
         else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
         else describeOwn(kOwn[index - params::kTableCount], p);
+        if (index == params::kTakeNote) {
+            enumerate(p, params::kNoteValueCount, noteLabel);
+            p.groupId = kPortGroupNone;
+        }
     }
 
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
@@ -180,8 +188,9 @@ protected:
         if (index >= params::kCount || index == params::kTempoInUse) return;
         values_[index] = value;
         given_[index] = true;
-        if (index < params::kTableCount && index != bpmIndex())
+        if (index < params::kTableCount && index != bpmIndex() && !(index == takeIndex() && takeInNotes()))
             for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
+        if (index == params::kTakeNote) setTakeLength();
         if (index == params::kMix || index == params::kGain || index == params::kBypass) {
             if (ran_) stage_.glideTo(outputSetting());
             else stage_.jumpTo(outputSetting());
@@ -250,6 +259,7 @@ protected:
         const float bpm = tempoInUse_;
         tempoInUse_ = factoryValue(bpmIndex());
         setEngineTempo(bpm);
+        if (takeInNotes()) setTakeLength();
     }
 
 private:
@@ -272,6 +282,25 @@ private:
     }
 
     static uint32_t bpmIndex() { return params::indexOf("bpm"); }
+    static uint32_t takeIndex() { return params::indexOf("take"); }
+
+    const params::NoteValue &takeNote() const
+    {
+        const float v = values_[params::kTakeNote];
+        const uint32_t k = v >= 0 && v < params::kNoteValueCount ? static_cast<uint32_t>(v + 0.5f) : 0;
+        return params::kNoteValues[k < params::kNoteValueCount ? k : 0];
+    }
+    bool takeInNotes() const { return takeNote().beats != 0; }
+
+    // The take length the engines use: the Take length in ms, or the note
+    // value at the tempo in use.
+    void setTakeLength()
+    {
+        const params::NoteValue &note = takeNote();
+        const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
+        const float ms = note.beats == 0 ? values_[takeIndex()] : static_cast<float>(beats * 60000.0 / tempoInUse_);
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(takeIndex()), ms);
+    }
 
     static float factoryValue(uint32_t index)
     {
@@ -291,6 +320,10 @@ private:
     // parameter otherwise; handed to the engines only when it changes.
     void useTempo(const TimePosition &time)
     {
+        if (time.bbt.valid && time.bbt.beatsPerBar > 0 && time.bbt.beatsPerBar < 1000 && time.bbt.beatsPerBar != beatsPerBar_) {
+            beatsPerBar_ = time.bbt.beatsPerBar;
+            if (takeInNotes() && takeNote().beats < 0) setTakeLength();
+        }
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
         float bpm = host ? static_cast<float>(time.bbt.beatsPerMinute) : values_[bpmIndex()];
         if (host) bpm = bpm < mapping::hostTempoMinBpm ? mapping::hostTempoMinBpm
@@ -303,6 +336,7 @@ private:
         if (bpm == tempoInUse_) return;
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
+        if (takeInNotes()) setTakeLength();
     }
 
     // The random shapes start from the instance's seed at every restart:
@@ -339,6 +373,7 @@ private:
     std::atomic<uint32_t> seed_;
     std::atomic<bool> reseed_;
     float tempoInUse_;
+    double beatsPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)

@@ -115,7 +115,8 @@ native_reference() {
     cmake -S "$root" -B "$root/build" >/dev/null
     cmake --build "$root/build" --target ritornel_hosttest ritornel_seedclock -j"$jobs" >/dev/null
     # and the plugins as CLAP with their host, which the platform's plugins are held against
-    cmake --build "$root/build" --target claprender ritornel_mono_clap ritornel_stereo_clap -j"$jobs" >/dev/null
+    cmake --build "$root/build" --target claprender lv2render ritornel_mono_clap ritornel_stereo_clap \
+        ritornel_mono_lv2 ritornel_stereo_lv2 -j"$jobs" >/dev/null
     echo "$root/build"
 }
 

@@ -786,3 +786,38 @@ TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
         EXPECT_EQ(100, fx.get("mix")) << "fully wet, as the help patch is";
     }
 }
+
+namespace {
+
+struct NoteCase {
+    const char *note;  // the label
+    float value;       // the parameter's value
+    float bpm;
+    int takeLength;    // samples at 48 kHz
+};
+
+void PrintTo(const NoteCase &c, std::ostream *os) { *os << c.note << " at " << c.bpm << " bpm"; }
+
+class TakeInNotes : public testing::TestWithParam<NoteCase> {};
+
+} // namespace
+
+// A take length in note values is that many beats at the tempo in use, to
+// the sample (the take LFO left still).
+TEST_P(TakeInNotes, TakesLastTheNoteValueAtTheTempo)
+{
+    const NoteCase c = GetParam();
+    Instance fx(world(), kMono, 48000);
+    apply(fx, {{"take_note", c.value}, {"bpm", c.bpm}, {"follow", 0}, {"divisor", 2}, {"take_depth", 0},
+               {"take", 1000}});
+    const Signals out = fx.process({ramp(48000 * 8)}, 512);
+    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out[0]));
+    ASSERT_GE(takes.size(), 2u);
+    for (const pdtest::Take &t : takes) EXPECT_NEAR(c.takeLength, t.length, 1) << "the take at " << t.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
+                         testing::Values(NoteCase{"off: the take length in ms", 0, 120, 48000},
+                                         NoteCase{"1/4", 9, 120, 24000}, NoteCase{"1/4", 9, 100, 28800},
+                                         NoteCase{"1/8 triplet", 5, 120, 8000}, NoteCase{"1/4 dotted", 10, 90, 48000},
+                                         NoteCase{"1 bar", 14, 120, 96000}));
