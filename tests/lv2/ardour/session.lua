@@ -72,10 +72,23 @@ local function play(s, from, microseconds)
   ARDOUR.LuaAPI.usleep(200000)
 end
 
+-- the help patch's five presets, as Ardour lists them (DPF offers VST3 hosts
+-- its presets as a program list, which this Ardour does not list)
+local function check_presets()
+  if format ~= "lv2" then return end
+  local names = {}
+  for preset in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do names[#names + 1] = preset.label end
+  table.sort(names)
+  local wanted = "Factory: light buzz|Fast random haze|Long take, slow drift|No repeats|Subtle stutter"
+  if table.concat(names, "|") ~= wanted then fail("Ardour lists the presets " .. table.concat(names, "|")) end
+  print("ok: the five presets")
+end
+
 AudioEngine:set_backend("None (Dummy)", "", "")
 if step == "save" then
   local s = create_session(folder, "ritornel", rate)
   if not s then fail("no session") end
+  check_presets()
   local tracks = s:new_audio_track(1, 1, nil, 2, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
   local n = 0
   for t in tracks:iter() do
