@@ -3,6 +3,7 @@
 // and transport events, and the state.
 #include "ClapHost.h"
 #include "Parameters.h"
+#include "Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,6 @@ const Case kCases[] = {{kFiles[0], "ritornel.mono", "Ritornel", 1}, {kFiles[1], 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.id; }
 
 class Clap : public testing::TestWithParam<Case> {};
-
-std::vector<float> noise(int samples, unsigned seed)
-{
-    std::vector<float> v(samples);
-    for (float &x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
-    }
-    return v;
-}
 
 long firstDifference(const std::vector<float> &a, const std::vector<float> &b)
 {

@@ -5,6 +5,7 @@
 #include "ParameterMappings.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -143,15 +144,6 @@ TEST(Companion, StereoChannelsShareEverySetting)
 } // namespace
 
 namespace {
-
-// The settings the handlers store, in their own units.
-std::vector<float> storedOf(const RepeatEngine &engine)
-{
-    const RepeatEngine::State &fx = engine.state();
-    return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
-            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
-}
 
 // An abstraction and the inlet that takes settings by name.
 struct Companion {

@@ -2,6 +2,7 @@
 // line, as a user would type them into a message box.
 #include "PdHarness.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include "LFO.h"
 
@@ -69,15 +70,6 @@ void sendAll(t_object *box, const std::vector<std::string> &messages)
         const Message m = typed(text);
         sendTo(box, m.name.c_str(), m.args);
     }
-}
-
-// The stored settings the handlers write, in their own units.
-std::vector<float> storedOf(const RepeatEngine &engine)
-{
-    const RepeatEngine::State &fx = engine.state();
-    return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
-            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
 }
 
 struct Case {

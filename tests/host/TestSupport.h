@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace pdtest {
 
@@ -26,6 +27,15 @@ inline void steady(const Rig &rig)
 {
     rig.set(5, 0);
     rig.set(8, 0);
+}
+
+// The settings the nine handlers store, in their own units.
+inline std::vector<float> storedOf(const RepeatEngine &engine)
+{
+    const RepeatEngine::State &fx = engine.state();
+    return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
+            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
+            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
 }
 
 } // namespace pdtest

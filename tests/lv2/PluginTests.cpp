@@ -6,6 +6,7 @@
 #include "HeapCount.h"
 #include "LilvHost.h"
 #include "RampTrace.h"
+#include "Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,6 @@ long firstDifference(const std::vector<float> &a, const std::vector<float> &b)
     for (size_t n = 0; n < a.size(); ++n)
         if (bitsOf(a[n]) != bitsOf(b[n])) return static_cast<long>(n);
     return -1;
-}
-
-std::vector<float> noise(int samples, unsigned seed)
-{
-    std::vector<float> v(samples);
-    for (float &x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
-    }
-    return v;
 }
 
 // the bundle as built, with LV2's own descriptions
