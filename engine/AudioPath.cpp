@@ -114,10 +114,20 @@ void RepeatEngine::prepareBlock(BlockSettings &block)
     }
     learnedWith = now;
     settingsLearned = false;
-    lfoPointsPerSample = static_cast<float>(kLfoCycle / static_cast<double>(sampleRate));
+    lfoPointsPerSample = lfoPointsAtRate();
     divisorLFO.pickTheLFOwaveform();
     bufferLFO.pickTheLFOwaveform();
-    beatsPerSecond = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    beatsPerSecond = tempoInBeatsPerSecond();
+}
+
+// What the slice decisions re-time the LFOs with, from the buffer's rate and
+// the tempo setting: worked out where the settings are learned, and where a
+// host locks the LFOs to its song.
+float RepeatEngine::lfoPointsAtRate() const { return static_cast<float>(kLfoCycle / static_cast<double>(sampleRate)); }
+
+float RepeatEngine::tempoInBeatsPerSecond() const
+{
+    return static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 }
 
 // At least the current sample; then every sample until readIndex reaches

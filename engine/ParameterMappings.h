@@ -31,6 +31,21 @@ inline float rootOf(double x) { return std::sqrt(static_cast<float>(x)); }  // s
 constexpr float bpmToTempo(float bpm) { return (bpm - tempoMinBpm) / tempoRangeBpm; }
 constexpr float tempoToBpm(float tempo) { return tempo * tempoRangeBpm + tempoMinBpm; }
 
+// A host's tempo held to the range hosts use; not a number or none: 120.
+inline float hostTempo(float bpm)
+{
+    if (!(bpm >= hostTempoMinBpm)) return bpm > 0.0f ? hostTempoMinBpm : 120.0f;
+    return bpm < hostTempoMaxBpm ? bpm : hostTempoMaxBpm;
+}
+
+// A host's tempo as the tempo handler takes it, in double and rounded once,
+// as the renderer sends a bpm to the tempo inlet. It differs from
+// bpmToTempo in the last place for about 1 float bpm in 60.
+inline float hostBpmToTempo(float bpm)
+{
+    return static_cast<float>((static_cast<double>(bpm) - tempoMinBpm) / tempoRangeBpm);
+}
+
 // The equal-power dry/wet law: wet = sin(mix x pi/2), dry = cos(mix x pi/2).
 // The ends are exact, so mix 1 is the effect alone and 0 the input alone;
 // outside 0 to 1 the nearest end, and not a number the effect alone.

@@ -127,6 +127,8 @@ private:
     DecisionSettings decisionSettings() const;
     bool learnedFrom(const DecisionSettings &now) const;
     void prepareBlock(BlockSettings &block);
+    float lfoPointsAtRate() const;
+    float tempoInBeatsPerSecond() const;
     // What the last block's decisions worked out, and from which settings;
     // not known after suspend, which restarts the LFOs. No double is kept
     // (the divisor before the LFO is worked out again): the engine needs no

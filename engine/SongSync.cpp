@@ -8,22 +8,9 @@
 
 #include <initializer_list>
 
-namespace {
-
-float hostTempo(float bpm)
-{
-    if (!(bpm >= mapping::hostTempoMinBpm)) return bpm > 0.0f ? mapping::hostTempoMinBpm : 120.0f;  // NaN too
-    return bpm < mapping::hostTempoMaxBpm ? bpm : mapping::hostTempoMaxBpm;
-}
-
-} // namespace
-
-// In double, rounded once to the float the tempo inlet stores: a bpm from
-// 57 to 480 gives the value a patch sends for it.
-void RepeatEngine::setTempoBpm(float bpm)
-{
-    tempoParam = static_cast<float>((static_cast<double>(hostTempo(bpm)) - mapping::tempoMinBpm) / mapping::tempoRangeBpm);
-}
+// Rounded once, as the renderer sends a bpm: from 57 to 480 a host reaches
+// the tempo a render of the same bpm stores.
+void RepeatEngine::setTempoBpm(float bpm) { tempoParam = mapping::hostBpmToTempo(mapping::hostTempo(bpm)); }
 
 // The steps are the ones the next slice decision would set, so the LFOs run
 // on from here as if they had run since the song's start. syncToTheBeat
@@ -31,8 +18,7 @@ void RepeatEngine::setTempoBpm(float bpm)
 // song's start are the negative of that.
 void RepeatEngine::lockLFOsToSong(int32_t position)
 {
-    const float pointsPerSample = static_cast<float>(LFO::tableSize / static_cast<double>(sampleRate));
-    const float beats = static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    const float beats = tempoInBeatsPerSecond(), pointsPerSample = lfoPointsAtRate();
     for (LFO *lfo : {&divisorLFO, &bufferLFO}) {
         lfo->updatePhaseStep(beats, rateTable, pointsPerSample);
         lfo->syncToTheBeat(-position);

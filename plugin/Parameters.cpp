@@ -35,10 +35,6 @@ const Preset kPresets[] = {
 };
 const uint32_t kPresetCount = sizeof kPresets / sizeof kPresets[0];
 
-} // namespace params
-
-namespace params {
-
 // The tempo inlet has no parameter of its own: its 0 to 1 goes to the bpm
 // parameter, which reaches the same handler.
 PresetValue presetValue(uint32_t preset, int inlet)

@@ -325,10 +325,7 @@ private:
             if (takeInNotes() && takeNote().beats < 0) setTakeLength();
         }
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        float bpm = host ? static_cast<float>(time.bbt.beatsPerMinute) : values_[bpmIndex()];
-        if (host) bpm = bpm < mapping::hostTempoMinBpm ? mapping::hostTempoMinBpm
-                      : bpm > mapping::hostTempoMaxBpm ? mapping::hostTempoMaxBpm : bpm;
-        setEngineTempo(bpm);
+        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[bpmIndex()]);
     }
 
     void setEngineTempo(float bpm)

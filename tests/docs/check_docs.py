@@ -79,8 +79,8 @@ def problems(table, readme):
 
 def renderer_problems(table, path):
     loader = importlib.machinery.SourceFileLoader("ritornel_render", path)
-    spec = importlib.util.spec_from_loader("ritornel_render", loader)
-    renderer = importlib.util.module_from_spec(spec)
+    module = importlib.util.spec_from_loader("ritornel_render", loader)
+    renderer = importlib.util.module_from_spec(module)
     loader.exec_module(renderer)
     found = []
     if renderer.RATES != table["rates"]:
