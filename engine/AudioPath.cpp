@@ -62,13 +62,19 @@ void RepeatEngine::makeAudioBuffer(float rate)
 // Most blocks hold no slice boundary: they need no decision and none of the
 // values that only decisions read. Each way out is a tail call, so the block
 // without a crossfade runs without saving a register.
-void RepeatEngine::doTheProcess(const float *in, float *out, int32_t count)
+void RepeatEngine::playEffect(const float *in, float *out, int32_t count)
 {
     if (audioBuffer && count > 0 && count <= sliceLength - readIndex) {
         if (crossfadeRemaining > 0) return fadeAndPlay(in, out, count);
         return plainRun(in, out, count);
     }
     processBlock(in, out, count);
+}
+
+void RepeatEngine::doTheProcess(const float *in, float *out, int32_t count)
+{
+    if (gate.shut) return playShut(in, out, count);
+    playEffect(in, out, count);
 }
 
 // Out of line, so that the blocks without a decision stay a short call:
@@ -328,8 +334,10 @@ void RepeatEngine::decideSlice(BlockSettings &block)
     const bool newTake = writeIndex >= takeLength;
     if (newTake) startTake(block);
     chooseSliceLength(block);
-    // a slice that covered its whole take gets no crossfade into the next
-    if (newTake && prevSliceLength >= previousTake) {
+    // a slice that covered its whole take gets no crossfade into the next,
+    // nor does the input alone before a gate that opened
+    if (newTake && (prevSliceLength >= previousTake || gate.dryBeforeTake)) {
+        gate.dryBeforeTake = false;
         crossfadeLength = 0;
         crossfadeRemaining = 0;
         return;

@@ -33,7 +33,7 @@ struct Control {
     const char *ends;    // what the range does at its ends
     // The stored setting as users give it, the handler's mapping reversed (a
     // value the handler bounded reads as the bound); null where another row
-    // shows the same setting.
+    // shows the same setting, and for the gate, which is played, not set.
     float (*reading)(const RepeatEngine::State &);
 };
 
@@ -95,6 +95,8 @@ constexpr Control kControls[] = {
     {"take-shape", 10, "take_shape", "Take LFO shape", "", 0.0f, 7.0f, 3.0f, Kind::shape,
      &RepeatEngine::setBufferLFOshape, asGiven,
      "shapes outside 0 to 7 act as sine", stored::takeShape},
+    {"gate", 0, "", "Gate", "", 0.0f, 1.0f, 1.0f, Kind::number, &RepeatEngine::setGate, asGiven,
+     "0 returns to the input through a short join; 1 plays the effect from a new take at once", nullptr},
 };
 
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];

@@ -1,4 +1,4 @@
-// Construction, destruction, presets and the nine parameter handlers.
+// Construction, destruction, presets and the parameter handlers.
 #include "RepeatEngine.h"
 
 #include "Controls.h"
@@ -31,7 +31,7 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
     : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
-      settingsLearned(false)
+      settingsLearned(false), gate()
 {
     suspend();
     initPresets();

@@ -69,6 +69,13 @@ public:
     void setBufferLFOrate(float f);
     void setBufferLFOdepth(float f);
     void setBufferLFOshape(float f);
+    // The gate a musician plays. Open (as made) the effect plays, and each
+    // opening starts a new take at the next sample, so the repeats start from
+    // the hit; shut, the output returns to the input through an equal-power
+    // join as long as the playing slice's own. Above 0 opens, 0 or below
+    // shuts, not a number changes nothing.
+    void setGate(float f);
+    bool gateOpen() const { return !gate.shut; }
 
     // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
     // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
@@ -137,6 +144,22 @@ private:
     int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
     double divisorBase() const;
+
+    // The gate's state: shut, the effect runs on (its takes and LFOs keep
+    // time) while its output joins the input; the join's gains step as a
+    // crossfade's do.
+    struct Gate {
+        bool shut;
+        bool dryBeforeTake;  // the output was the input alone: no join into the next take
+        int32_t joinRemaining;
+        float oldGain, newGain, rotCos, rotSin;
+    };
+    Gate gate;
+    void openGate();
+    void shutGate();
+    void playEffect(const float *in, float *out, int32_t count);
+    void playShut(const float *in, float *out, int32_t count);
+    void joinInput(const float *dry, float *out, int32_t n);
 
     void advanceLFOs();
     void learnBlockSettings(BlockSettings &block);

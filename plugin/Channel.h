@@ -17,6 +17,7 @@ public:
 
     void set(const controls::Control &control, float value) { (engine_.*control.handler)(control.toHandler(value)); }
     void setTempoBpm(float bpm) { engine_.setTempoBpm(bpm); }
+    void setGate(bool open) { engine_.setGate(open ? 1.0f : 0.0f); }
 
     // A new first take, with the random levels and the LFOs' starting point
     // of a new Pd object whose clock read `seed`; settings and buffer stay.

@@ -23,6 +23,10 @@ enum : uint32_t {
     kTakeNote,           // the take length as a note value, or off
     kBypass,
     kTempoInUse,         // output: the tempo the LFOs follow
+    kGateMode,           // always, by the Gate parameter or by MIDI notes
+    kGate,               // the gate in gate mode
+    kSliceNote,          // the slice as a note value, or off
+    kGateOpen,           // output: whether the effect plays
     kCount,
 };
 
@@ -45,6 +49,19 @@ constexpr NoteValue kNoteValues[] = {
     {"1/2", 2},               {"1/2 dotted", 3},        {"1 bar", -1},
 };
 constexpr uint32_t kNoteValueCount = sizeof kNoteValues / sizeof kNoteValues[0];
+
+// The slice lengths in note values; the first is off (the Divisor).
+constexpr NoteValue kSliceValues[] = {
+    {"Off (divisor)", 0},   {"1/64 triplet", 1.0 / 24}, {"1/64", 0.0625},         {"1/64 dotted", 0.09375},
+    {"1/32 triplet", 1.0 / 12}, {"1/32", 0.125},         {"1/32 dotted", 0.1875},  {"1/16 triplet", 1.0 / 6},
+    {"1/16", 0.25},         {"1/16 dotted", 0.375},     {"1/8 triplet", 1.0 / 3}, {"1/8", 0.5},
+    {"1/8 dotted", 0.75},   {"1/4 triplet", 2.0 / 3},   {"1/4", 1},               {"1/4 dotted", 1.5},
+};
+constexpr uint32_t kSliceValueCount = sizeof kSliceValues / sizeof kSliceValues[0];
+
+// What the gate follows.
+enum GateMode : uint32_t { kAlways, kByParameter, kByMidi, kGateModeCount };
+constexpr const char *kGateModeLabels[kGateModeCount] = {"Always", "Gate", "MIDI"};
 
 // The help patch's presets: the nine numbers of the Pd inlets, 2nd to 10th.
 struct Preset {

@@ -4,6 +4,7 @@
 // its own, random shapes seeded from a saved seed and the song position,
 // then the dry/wet mix, the output gain and the bypass.
 #include "Channel.h"
+#include "HeldNotes.h"
 #include "OutputStage.h"
 #include "Parameters.h"
 #include "Transport.h"
@@ -54,6 +55,8 @@ void enumerate(Parameter &p, uint32_t count, const char *(*label)(uint32_t))
 const char *rateLabel(uint32_t row) { return kTempoRates[row].label; }
 const char *shapeLabel(uint32_t shape) { return kShapeNames[shape]; }
 const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
+const char *sliceLabel(uint32_t slice) { return params::kSliceValues[slice].label; }
+const char *gateModeLabel(uint32_t mode) { return params::kGateModeLabels[mode]; }
 
 void describeTableControl(const controls::Control &row, Parameter &p)
 {
@@ -99,6 +102,17 @@ const OwnParameter kOwn[] = {
     {"Bypass", "bypass", "", 0, 1, 0, 0, ""},
     {"Tempo in use", "tempo_in_use", "bpm", 0, mapping::hostTempoMaxBpm, 120, kParameterIsOutput,
      "The tempo the LFOs follow now"},
+    {"Gate mode", "gate_mode", "", 0, params::kGateModeCount - 1, params::kAlways, kParameterIsAutomatable,
+     "Always: the effect plays all the time; Gate: while Gate is on; MIDI: while a note is held, C3 playing the "
+     "divisor as set and each key above it halving the slice (C#3 half the take, D3 a quarter ... G3 1/128)"},
+    {"Gate", "gate", "", 0, 1, 0, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
+     "In Gate mode the effect plays while this is on, each time from a new take; off, the output returns to "
+     "the input"},
+    {"Slice in note values", "slice_note", "", 0, params::kSliceValueCount - 1, 0, kParameterIsAutomatable,
+     "Off: the Divisor; else the slice as a note value at the tempo in use, the divisor being the take length "
+     "over it"},
+    {"Gate open", "gate_open", "", 0, 1, 1, kParameterIsOutput | kParameterIsBoolean | kParameterIsInteger,
+     "Whether the effect plays now"},
 };
 static_assert(sizeof kOwn / sizeof kOwn[0] == params::kCount - params::kTableCount, "one row per own parameter");
 
@@ -162,10 +176,12 @@ protected:
         if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
         else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
         else describeOwn(kOwn[index - params::kTableCount], p);
-        if (index == params::kTakeNote) {
-            enumerate(p, params::kNoteValueCount, noteLabel);
+        if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
+        if (index == params::kSliceNote) enumerate(p, params::kSliceValueCount, sliceLabel);
+        if (index == params::kGateMode) enumerate(p, params::kGateModeCount, gateModeLabel);
+        if (index == params::kTakeNote || index == params::kSliceNote || index == params::kGateMode ||
+            index == params::kGate || index == params::kGateOpen)
             p.groupId = kPortGroupNone;
-        }
     }
 
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
@@ -180,17 +196,20 @@ protected:
 
     float getParameterValue(uint32_t index) const override
     {
-        return index == params::kTempoInUse ? tempoInUse_ : values_[index];
+        if (index == params::kTempoInUse) return tempoInUse_;
+        if (index == params::kGateOpen) return gateOpen_ ? 1.0f : 0.0f;
+        return values_[index];
     }
 
     void setParameterValue(uint32_t index, float value) override
     {
-        if (index >= params::kCount || index == params::kTempoInUse) return;
+        if (index >= params::kCount || index == params::kTempoInUse || index == params::kGateOpen) return;
         values_[index] = value;
         given_[index] = true;
-        if (index < params::kTableCount && index != bpmIndex() && !(index == takeIndex() && takeInNotes()))
+        if (index < params::kTableCount && index != bpmIndex() && index != takeIndex() && index != divisorIndex())
             for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
-        if (index == params::kTakeNote) setTakeLength();
+        if (index == takeIndex() || index == params::kTakeNote) setTakeLength();
+        if (index == divisorIndex() || index == params::kSliceNote || index == params::kGateMode) setDivisor();
         if (index == params::kMix || index == params::kGain || index == params::kBypass) {
             if (ran_) stage_.glideTo(outputSetting());
             else stage_.jumpTo(outputSetting());
@@ -227,22 +246,31 @@ protected:
     {
         if (ran_) restart();
         ran_ = false;
+        notes_.releaseAll();
         stage_.jumpTo(outputSetting());
     }
 
-    void run(const float **inputs, float **outputs, uint32_t frames) override
+    // The block is cut at the frames of its MIDI events, each acting on the
+    // gate at its own sample.
+    void run(const float **inputs, float **outputs, uint32_t frames, const MidiEvent *midi, uint32_t midiCount) override
     {
         const TimePosition &time = getTimePosition();
         useTempo(time);
         int32_t position = 0;
         if (transport_.restartsAt(songOf(time), frames, position)) restartAt(position);
         else if (reseed_.exchange(false)) restart();
+        if (rolling_ && !time.playing) notes_.releaseAll();  // a stopped transport leaves no note held
+        rolling_ = time.playing;
         ran_ = true;
-        for (uint32_t c = 0; c < kChannels; ++c) {
-            if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
-            else std::memset(outputs[c], 0, sizeof(float) * frames);
+        followGate();
+        uint32_t done = 0;
+        for (uint32_t e = 0; e < midiCount; ++e) {
+            const uint32_t at = midi[e].frame < frames ? midi[e].frame : frames;
+            if (at > done) play(inputs, outputs, done, at - done);
+            done = at > done ? at : done;
+            if (midi[e].size <= MidiEvent::kDataSize) takeMidi(midi[e].data, midi[e].size);
         }
-        stage_.advance(frames);
+        play(inputs, outputs, done, frames - done);
     }
 
     // VST3 and CLAP hosts give the rate after the plugin is made, outside
@@ -260,6 +288,8 @@ protected:
         tempoInUse_ = factoryValue(bpmIndex());
         setEngineTempo(bpm);
         if (takeInNotes()) setTakeLength();
+        if (sliceInNotes() || lastKey_ >= 0) setDivisor();
+        gateOpen_ = true;  // new engines play: the next block sets the gate anew
     }
 
 private:
@@ -281,8 +311,55 @@ private:
         for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
     }
 
+    void play(const float **inputs, float **outputs, uint32_t offset, uint32_t n)
+    {
+        if (n == 0) return;
+        for (uint32_t c = 0; c < kChannels; ++c) {
+            if (c < channelCount_) stage_.apply(*channels_[c], inputs[c] + offset, outputs[c] + offset, n);
+            else std::memset(outputs[c] + offset, 0, sizeof(float) * n);
+        }
+        stage_.advance(n);
+    }
+
     static uint32_t bpmIndex() { return params::indexOf("bpm"); }
     static uint32_t takeIndex() { return params::indexOf("take"); }
+    static uint32_t divisorIndex() { return params::indexOf("divisor"); }
+
+    params::GateMode gateMode() const
+    {
+        const float v = values_[params::kGateMode];
+        return v >= 0.5f && v < 1.5f ? params::kByParameter : v >= 1.5f && v < 2.5f ? params::kByMidi : params::kAlways;
+    }
+
+    // Whether the effect should play at the start of a block; a change opens
+    // or shuts the gate there. Always, the engines' gate is never touched.
+    void followGate()
+    {
+        const params::GateMode mode = gateMode();
+        const bool open = mode == params::kAlways || (mode == params::kByParameter ? values_[params::kGate] > 0.5f
+                                                                                     : notes_.any());
+        if (open != gateOpen_) setGate(open);
+    }
+
+    void setGate(bool open)
+    {
+        gateOpen_ = open;
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setGate(open);
+    }
+
+    // Every note pressed opens the gate at its frame, from a new take, with
+    // its slice; the gate shuts when the last held note is released.
+    void takeMidi(const uint8_t *data, uint32_t size)
+    {
+        const HeldNotes::Change change = notes_.take(data, size);
+        if (change == HeldNotes::Change::none || gateMode() != params::kByMidi) return;
+        if (notes_.any() && notes_.lastKey() != lastKey_) {
+            lastKey_ = notes_.lastKey();
+            setDivisor();
+        }
+        if (change == HeldNotes::Change::pressed) setGate(true);
+        else if (!notes_.any() && gateOpen_) setGate(false);
+    }
 
     const params::NoteValue &takeNote() const
     {
@@ -292,14 +369,44 @@ private:
     }
     bool takeInNotes() const { return takeNote().beats != 0; }
 
+    const params::NoteValue &sliceNote() const
+    {
+        const float v = values_[params::kSliceNote];
+        const uint32_t k = v >= 0 && v < params::kSliceValueCount ? static_cast<uint32_t>(v + 0.5f) : 0;
+        return params::kSliceValues[k < params::kSliceValueCount ? k : 0];
+    }
+    bool sliceInNotes() const { return sliceNote().beats != 0; }
+
     // The take length the engines use: the Take length in ms, or the note
     // value at the tempo in use.
-    void setTakeLength()
+    float takeMs() const
     {
         const params::NoteValue &note = takeNote();
         const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
-        const float ms = note.beats == 0 ? values_[takeIndex()] : static_cast<float>(beats * 60000.0 / tempoInUse_);
+        return note.beats == 0 ? values_[takeIndex()] : static_cast<float>(beats * 60000.0 / tempoInUse_);
+    }
+
+    void setTakeLength()
+    {
+        const float ms = takeMs();
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(takeIndex()), ms);
+        if (sliceInNotes()) setDivisor();
+    }
+
+    // The divisor the engines use: the Divisor, or the take over the slice
+    // in note values at the tempo in use; in MIDI mode the last key pressed
+    // may halve the slice.
+    float divisorInUse() const
+    {
+        const float set = sliceInNotes() ? static_cast<float>(takeMs() / (sliceNote().beats * 60000.0 / tempoInUse_))
+                                         : values_[divisorIndex()];
+        return gateMode() == params::kByMidi ? notemap::divisorFor(lastKey_, set) : set;
+    }
+
+    void setDivisor()
+    {
+        const float divisor = divisorInUse();
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(divisorIndex()), divisor);
     }
 
     static float factoryValue(uint32_t index)
@@ -334,6 +441,7 @@ private:
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
         if (takeInNotes()) setTakeLength();
+        else if (sliceInNotes()) setDivisor();
     }
 
     // The random shapes start from the instance's seed at every restart:
@@ -372,6 +480,10 @@ private:
     float tempoInUse_;
     double beatsPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
+    bool rolling_ = false;   // the host's transport at the last block
+    HeldNotes notes_;
+    int lastKey_ = -1;       // the last key pressed, which chooses the slice in MIDI mode
+    bool gateOpen_ = true;   // the engines' gate
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)
 };
