@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace pdtest {
 
@@ -62,6 +63,40 @@ std::vector<Take> takesOf(const std::vector<Slice> &slices)
     for (size_t i = 0; i + 1 < takes.size(); ++i) takes[i].length = takes[i + 1].start - takes[i].start;
     if (!takes.empty()) takes.pop_back();
     return takes;
+}
+
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool isInput(const std::vector<float> &out, size_t n) { return sameBits(out[n], static_cast<float>(n + 1)); }
+
+std::string at(const char *what, size_t n) { return std::string(what) + " at sample " + std::to_string(n); }
+
+} // namespace
+
+std::string gateProblems(const std::vector<float> &out, const std::vector<float> &played, int open, int shut)
+{
+    const size_t from = static_cast<size_t>(open), to = static_cast<size_t>(shut);
+    if (out.size() != played.size() || !(from < to && to + 64 < out.size())) return "renders of other lengths";
+    for (size_t n = 0; n < from; ++n)
+        if (!isInput(out, n)) return at("not the input before the gate opened", n);
+    bool repeated = false;
+    for (const Slice &s : slicesOf(out)) {
+        if (s.start <= open || s.live()) continue;
+        if (s.take != open) return at("the first repeat does not replay the take from the gate's opening", s.start);
+        repeated = true;
+        break;
+    }
+    if (!repeated) return "no repeat after the gate opened";
+    for (size_t n = from; n < to; ++n)
+        if (!sameBits(out[n], played[n])) return at("the shut acted before its frame", n);
+    size_t joined = to;
+    while (joined < out.size() && !isInput(out, joined)) ++joined;
+    if (joined == to || joined > to + 32) return "a join of " + std::to_string(joined - to) + " samples";
+    for (size_t n = joined; n < out.size(); ++n)
+        if (!isInput(out, n)) return at("not the input after the join", n);
+    return "";
 }
 
 } // namespace pdtest

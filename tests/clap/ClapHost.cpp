@@ -110,7 +110,40 @@ void Plugin::set(const char *name, double value)
     e.param_id = parameters_.at(name).id;
     e.note_id = e.port_index = e.channel = e.key = -1;
     e.value = value;
-    pending_.push_back(e);
+    Event event;
+    event.param = e;
+    pending_.push_back(event);
+}
+
+void Plugin::sendNote(uint32_t frame, bool on, int16_t key, int16_t channel)
+{
+    Event event;
+    clap_event_note &e = event.note;
+    e = {};
+    e.header.size = sizeof e;
+    e.header.time = frame;
+    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    e.header.type = on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
+    e.note_id = -1;
+    e.port_index = 0;
+    e.channel = channel;
+    e.key = key;
+    e.velocity = on ? 0.8 : 0.0;
+    pending_.push_back(event);
+}
+
+void Plugin::sendMidi(uint32_t frame, const std::vector<uint8_t> &bytes)
+{
+    Event event;
+    clap_event_midi &e = event.midi;
+    e = {};
+    e.header.size = sizeof e;
+    e.header.time = frame;
+    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    e.header.type = CLAP_EVENT_MIDI;
+    e.port_index = 0;
+    for (size_t k = 0; k < bytes.size() && k < 3; ++k) e.data[k] = bytes[k];
+    pending_.push_back(event);
 }
 
 void Plugin::sendPosition(const Position &p)
@@ -138,8 +171,11 @@ const clap_event_header *Plugin::eventAt(const clap_input_events *list, uint32_t
 void Plugin::process(const std::vector<const float *> &in, const std::vector<float *> &out, uint32_t n)
 {
     if (n > maxBlock_) throw std::runtime_error("block larger than the host said");
+    // in time order, as CLAP hosts send them
     std::vector<const clap_event_header *> events;
-    for (const clap_event_param_value &e : pending_) events.push_back(&e.header);
+    for (const Event &e : pending_) events.push_back(&e.header);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const clap_event_header *a, const clap_event_header *b) { return a->time < b->time; });
     const clap_input_events inEvents = {&events, eventCount, eventAt};
     const clap_output_events outEvents = {nullptr, pushEvent};
     clap_audio_buffer inBuffer = {const_cast<float **>(in.data()), nullptr, static_cast<uint32_t>(channels_), 0, 0};

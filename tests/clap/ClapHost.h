@@ -54,6 +54,10 @@ public:
     double get(const char *name) const;
     void set(const char *name, double value);  // sent with the next process()
     void sendPosition(const Position &position);
+    // A note on the note port at `frame` of the next process(), as a CLAP
+    // note event or as a MIDI message.
+    void sendNote(uint32_t frame, bool on, int16_t key, int16_t channel = 0);
+    void sendMidi(uint32_t frame, const std::vector<uint8_t> &bytes);
     int channels() const { return channels_; }
     void process(const std::vector<const float *> &in, const std::vector<float *> &out, uint32_t n);
     std::vector<std::vector<float>> process(const std::vector<std::vector<float>> &in, uint32_t block);
@@ -73,7 +77,14 @@ private:
     const clap_plugin_params *params_;
     const clap_plugin_state *state_;
     std::map<std::string, Parameter> parameters_;
-    std::vector<clap_event_param_value> pending_;
+    // the next process()'s events, each in a block of the largest size
+    union Event {
+        clap_event_header header;
+        clap_event_param_value param;
+        clap_event_note note;
+        clap_event_midi midi;
+    };
+    std::vector<Event> pending_;
     bool positionSent_, playing_;
     clap_event_transport transport_;
     int channels_;
