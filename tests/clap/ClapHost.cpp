@@ -30,6 +30,16 @@ void *symbol(void *library, const char *name) { return dlsym(library, name); }
 void unload(void *library) { dlclose(library); }
 #endif
 
+clap_event_header headerOf(uint32_t size, uint16_t type, uint32_t frame)
+{
+    clap_event_header h = {};
+    h.size = size;
+    h.time = frame;
+    h.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    h.type = type;
+    return h;
+}
+
 } // namespace
 
 Module::Module(const std::string &file) : library_(load(file)), entry_(nullptr), factory_(nullptr)
@@ -104,9 +114,7 @@ double Plugin::get(const char *name) const
 void Plugin::set(const char *name, double value)
 {
     clap_event_param_value e = {};
-    e.header.size = sizeof e;
-    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    e.header.type = CLAP_EVENT_PARAM_VALUE;
+    e.header = headerOf(sizeof e, CLAP_EVENT_PARAM_VALUE, 0);
     e.param_id = parameters_.at(name).id;
     e.note_id = e.port_index = e.channel = e.key = -1;
     e.value = value;
@@ -120,12 +128,8 @@ void Plugin::sendNote(uint32_t frame, bool on, int16_t key, int16_t channel)
     Event event;
     clap_event_note &e = event.note;
     e = {};
-    e.header.size = sizeof e;
-    e.header.time = frame;
-    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    e.header.type = on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
+    e.header = headerOf(sizeof e, on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, frame);
     e.note_id = -1;
-    e.port_index = 0;
     e.channel = channel;
     e.key = key;
     e.velocity = on ? 0.8 : 0.0;
@@ -137,11 +141,7 @@ void Plugin::sendMidi(uint32_t frame, const std::vector<uint8_t> &bytes)
     Event event;
     clap_event_midi &e = event.midi;
     e = {};
-    e.header.size = sizeof e;
-    e.header.time = frame;
-    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    e.header.type = CLAP_EVENT_MIDI;
-    e.port_index = 0;
+    e.header = headerOf(sizeof e, CLAP_EVENT_MIDI, frame);
     for (size_t k = 0; k < bytes.size() && k < 3; ++k) e.data[k] = bytes[k];
     pending_.push_back(event);
 }

@@ -4,6 +4,7 @@
 #include "ClapHost.h"
 #include "Parameters.h"
 #include "Noise.h"
+#include "RampTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,8 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     const struct {
         const char *name;
         double min, max, factory;
-    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -24, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0}};
+    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -24, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0},
+               {"Gate mode", 0, 2, 0}, {"Gate", 0, 1, 0}, {"Slice in note values", 0, 15, 0}};
     for (const auto &o : own) {
         SCOPED_TRACE(o.name);
         ASSERT_EQ(1u, p.count(o.name));
@@ -100,6 +102,7 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     }
     EXPECT_TRUE(p.at("Bypass").flags & CLAP_PARAM_IS_BYPASS);
     EXPECT_TRUE(p.at("Tempo in use").flags & CLAP_PARAM_IS_READONLY);
+    EXPECT_TRUE(p.at("Gate open").flags & CLAP_PARAM_IS_READONLY);
 }
 
 // Settings sent as events reach the sound; the tempo of the transport shows
@@ -174,3 +177,74 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));
+
+namespace {
+
+// What reaches the note port, at a sample of the whole render.
+struct NoteEvent {
+    int frame;
+    bool on;
+    bool asMidi;  // a MIDI message, not a CLAP note event
+};
+
+const int kKey = 60;
+const int kOpen = 5000, kShut = 30000;  // inside blocks of 64 and of 1000; kShut inside a repeat
+
+// A ramp on every channel through the gate in MIDI mode, the LFOs still, in
+// blocks of `block`; the transport rolling until `stop` when it is given.
+std::vector<std::vector<float>> playNotes(const Case &c, const std::vector<NoteEvent> &notes, uint32_t block,
+                                          int stop = -1)
+{
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate, block);
+    fx.set("Gate mode", 2);
+    fx.set("Divisor LFO depth", 0);
+    fx.set("Take LFO depth", 0);
+    const std::vector<float> in = ramp(48000);
+    std::vector<std::vector<float>> out(c.channels, std::vector<float>(in.size()));
+    size_t next = 0;
+    for (size_t at = 0; at < in.size(); at += block) {
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(block, in.size() - at));
+        if (stop >= 0) fx.sendPosition({static_cast<int>(at) < stop, at / 24000.0, 120});
+        for (; next < notes.size() && static_cast<size_t>(notes[next].frame) < at + n; ++next) {
+            const uint32_t frame = static_cast<uint32_t>(notes[next].frame - at);
+            if (notes[next].asMidi) fx.sendMidi(frame, {uint8_t(notes[next].on ? 0x90 : 0x80), kKey, 100});
+            else fx.sendNote(frame, notes[next].on, kKey);
+        }
+        std::vector<const float *> i(c.channels, in.data() + at);
+        std::vector<float *> o;
+        for (auto &ch : out) o.push_back(ch.data() + at);
+        fx.process(i, o, n);
+    }
+    return out;
+}
+
+} // namespace
+
+// Note on and off at frames inside a block, as CLAP note events or as MIDI:
+// a take from the note's frame, the input again after the release's join,
+// the same bits in every channel, at blocks of 64 and 1000 and either way.
+TEST_P(Clap, NotesOpenAndShutTheGateAtTheirFrames)
+{
+    const Case c = GetParam();
+    const auto held = playNotes(c, {{kOpen, true, false}}, 64);
+    const auto reference = playNotes(c, {{kOpen, true, false}, {kShut, false, false}}, 64);
+    EXPECT_EQ("", pdtest::gateProblems(reference[0], held[0], kOpen, kShut));
+    for (uint32_t block : {64u, 1000u})
+        for (bool asMidi : {false, true}) {
+            const auto out = playNotes(c, {{kOpen, true, asMidi}, {kShut, false, asMidi}}, block);
+            for (int ch = 0; ch < c.channels; ++ch)
+                EXPECT_EQ(-1, firstDifference(reference[0], out[ch])) << "block " << block << ", MIDI " << asMidi;
+        }
+}
+
+// A transport that stops releases the held note: the input from that block.
+TEST_P(Clap, TransportStopShutsTheGate)
+{
+    const Case c = GetParam();
+    const int stop = 30000;  // a block's start at blocks of 1000
+    const auto stopped = playNotes(c, {{kOpen, true, false}}, 1000, stop);
+    const auto released = playNotes(c, {{kOpen, true, false}, {stop, false, false}}, 1000, stop);
+    EXPECT_EQ(-1, firstDifference(released[0], stopped[0]));
+    EXPECT_EQ(static_cast<float>(stop + 100), stopped[0][stop + 99]);
+}
