@@ -198,7 +198,7 @@ namespace {
 // its 64-sample blocks: [bang~] counts the blocks.
 struct Change {
     int block;  // the message arrives after this many blocks
-    int inlet;
+    int inlet;  // 0: by the port's symbol at the left inlet
     double value;
     Setting port;
 };
@@ -249,7 +249,8 @@ std::vector<float> pdRender(const std::vector<Change> &changes, int blocks, int 
     for (const Change &c : changes) {
         char value[64];
         std::snprintf(value, sizeof value, "%.17g", c.value);
-        lines.push_back(std::string("#X msg 300 200 ") + value);
+        const std::string name = c.inlet == 0 ? std::string(c.port.symbol) + " " : "";
+        lines.push_back("#X msg 300 200 " + name + value);
         const int msg = static_cast<int>(lines.size()) - 1;
         const long outlet = std::find(blocksWithChanges.begin(), blocksWithChanges.end(), c.block) - blocksWithChanges.begin();
         links.push_back(std::to_string(sel) + " " + std::to_string(outlet) + " " + std::to_string(msg) + " 0");
@@ -293,31 +294,53 @@ const std::vector<Change> kChanges = {
 };
 const int kBlocks = 1100;
 
+// A ramp through the plugin in a host's blocks of `block`, cut where a
+// setting changes, with the change made between two run() calls.
+std::vector<float> playChanges(const std::vector<Setting> &settings, const std::vector<Change> &changes, int block)
+{
+    const int samples = kBlocks * 64;
+    const std::vector<float> in = ramp(samples);
+    std::vector<float> out(samples);
+    Instance fx(world(), kMono, kRate);
+    apply(fx, settings);
+    size_t next = 0;
+    for (int at = 0; at < samples;) {
+        while (next < changes.size() && changes[next].block * 64 == at) {
+            fx.set(changes[next].port.symbol, changes[next].port.value);
+            ++next;
+        }
+        int n = std::min(block, samples - at);
+        if (next < changes.size()) n = std::min(n, changes[next].block * 64 - at);
+        fx.run({in.data() + at}, {out.data() + at}, n);
+        at += n;
+    }
+    return out;
+}
+
+// [gate 0( and [gate 1( at the left inlet, the Gate parameter in Gate mode;
+// the gate opened with a setting in the same block and again right after a
+// shut.
+const std::vector<Change> kGateChanges = {
+    {100, 0, 0, {"gate", 0}}, {250, 0, 1, {"gate", 1}}, {250, 1, 7, {"divisor", 7}},
+    {400, 0, 0, {"gate", 0}}, {401, 0, 1, {"gate", 1}}, {700, 0, 0, {"gate", 0}},
+};
+
 class BetweenRuns : public testing::TestWithParam<int> {};
 
 } // namespace
 
-// A host's blocks of any size, cut where a setting changes, with the change
-// made between two run() calls.
 TEST_P(BetweenRuns, SettingsChangedBetweenRunCallsActLikeAPdMessageBetweenBlocks)
 {
     static const std::vector<float> reference = pdRender(kChanges, kBlocks, kRate);
-    const int block = GetParam(), samples = kBlocks * 64;
-    const std::vector<float> in = ramp(samples);
-    std::vector<float> out(samples);
-    Instance fx(world(), kMono, kRate);
-    size_t next = 0;
-    for (int at = 0; at < samples;) {
-        while (next < kChanges.size() && kChanges[next].block * 64 == at) {
-            fx.set(kChanges[next].port.symbol, kChanges[next].port.value);
-            ++next;
-        }
-        int n = std::min(block, samples - at);
-        if (next < kChanges.size()) n = std::min(n, kChanges[next].block * 64 - at);
-        fx.run({in.data() + at}, {out.data() + at}, n);
-        at += n;
-    }
-    EXPECT_EQ(-1, firstDifference(reference, out));
+    EXPECT_EQ(-1, firstDifference(reference, playChanges({}, kChanges, GetParam())));
+}
+
+// The Gate parameter opens and shuts the gate as the Pd object's gate
+// message does, to the bit, at whatever block the host cuts there.
+TEST_P(BetweenRuns, GateParameterActsLikeThePdObjectsGateMessage)
+{
+    static const std::vector<float> reference = pdRender(kGateChanges, kBlocks, kRate);
+    EXPECT_EQ(-1, firstDifference(reference, playChanges({{"gate_mode", 1}, {"gate", 1}}, kGateChanges, GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(HostBlocks, BetweenRuns, testing::Values(1, 37, 64, 1000, 4096));
@@ -929,3 +952,119 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, true, false},
                     ReleaseCase{"all notes off on another channel", {{kStop, {0xb1, 123, 0}}}, false, false, false},
                     ReleaseCase{"another key released", {{kStop, noteOff(63)}}, false, false, false}));
+
+namespace {
+
+struct SliceCase {
+    const char *slice;
+    float value;  // the parameter's value
+    float takeNote;
+    float bpm;
+    int sliceLength;  // samples at 48 kHz
+};
+
+void PrintTo(const SliceCase &c, std::ostream *os) { *os << c.slice << " at " << c.bpm << " bpm"; }
+
+class SliceInNotes : public testing::TestWithParam<SliceCase> {};
+
+} // namespace
+
+// A slice in note values is that many beats at the tempo in use, whatever
+// the tempo (the LFOs left still): every slice but a take's stretched last.
+TEST_P(SliceInNotes, SlicesLastTheNoteValueAtTheTempo)
+{
+    const SliceCase c = GetParam();
+    Instance fx(world(), kMono, 48000);
+    apply(fx, {{"slice_note", c.value}, {"take_note", c.takeNote}, {"bpm", c.bpm}, {"follow", 0},
+               {"divisor_depth", 0}, {"take_depth", 0}, {"divisor", 50}});
+    const Signals out = fx.process({ramp(48000 * 6)}, 512);
+    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out[0]));
+    ASSERT_GE(takes.size(), 1u);
+    for (const pdtest::Take &t : takes)
+        for (size_t k = 0; k + 1 < t.slices.size(); ++k) EXPECT_NEAR(c.sliceLength, t.slices[k].length, 1) << t.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, SliceInNotes,
+                         testing::Values(SliceCase{"1/16 of a 1/4 take", 8, 9, 120, 6000},
+                                         SliceCase{"1/16 of a 1/4 take", 8, 9, 90, 8000},
+                                         SliceCase{"1/8 triplet of a bar", 10, 14, 120, 8000},
+                                         SliceCase{"1/64 dotted of a 1/4 take", 3, 9, 150, 1800},
+                                         SliceCase{"off: the divisor", 0, 9, 120, 480}));
+
+namespace {
+
+struct KeyCase {
+    int key;
+    double divisor;  // the slice the key chooses, as a divisor of the take
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os) { *os << "key " << c.key; }
+
+class KeyChoosesTheSlice : public testing::TestWithParam<KeyCase> {};
+
+} // namespace
+
+// C3 and below play the divisor as set, each key above halves the slice up
+// to G3 (1/128), as the README's table says: the takes after the note's
+// first slice are cut into such slices.
+TEST_P(KeyChoosesTheSlice, AsTheMappingSays)
+{
+    const KeyCase c = GetParam();
+    std::vector<Setting> settings = kByMidi;
+    settings.push_back({"divisor", 27});
+    const std::vector<float> out = playMidi(settings, {{kOpen, noteOn(c.key)}}, 64, kGateSamples);
+    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out));
+    ASSERT_GE(takes.size(), 2u);
+    for (const pdtest::Take &t : takes) {
+        if (t.start <= kOpen) continue;
+        EXPECT_NEAR(3888 / c.divisor, t.slices[0].length, 1) << "the take at " << t.start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyChoosesTheSlice,
+                         testing::Values(KeyCase{40, 27}, KeyCase{60, 27}, KeyCase{61, 2}, KeyCase{62, 4},
+                                         KeyCase{64, 16}, KeyCase{66, 64}, KeyCase{67, 128}, KeyCase{100, 128}));
+
+// The divisor LFO moves the slice a key chooses, C#3's half of the take
+// too: the takes' first slices differ.
+TEST(Gate, TheDivisorLfoMovesTheKeysSlice)
+{
+    for (int key : {61, 62}) {
+        const std::vector<float> out = playMidi({{"gate_mode", 2}, {"take_depth", 0}, {"divisor_depth", 1},
+                                                 {"divisor_rate", 16}},
+                                                {{kOpen, noteOn(key)}}, 64, kGateSamples);
+        std::set<int> lengths;
+        for (const pdtest::Take &t : pdtest::takesOf(pdtest::slicesOf(out)))
+            if (t.start > kOpen) lengths.insert(t.slices[0].length);
+        EXPECT_GT(lengths.size(), 1u) << "key " << key;
+    }
+}
+
+// Always, the default, is the effect as without a gate: notes change nothing.
+TEST(Gate, AlwaysPlaysTheEffectWhateverNotesArrive)
+{
+    const std::vector<Setting> always = {{"divisor_depth", 0}, {"take_depth", 0}};
+    const std::vector<float> plain = playMidi(always, {}, 64, kGateSamples);
+    const std::vector<float> played =
+        playMidi(always, {{kOpen, noteOn(62)}, {kShut, noteOff(62)}, {kShut + 5, {0xb0, 123, 0}}}, 64, kGateSamples);
+    EXPECT_EQ(-1, firstDifference(plain, played));
+}
+
+// Gate open, an output, shows whether the effect plays after each block.
+TEST(Gate, GateOpenShowsWhetherTheEffectPlays)
+{
+    Instance fx(world(), kMono, 48000);
+    const std::vector<float> in(64);
+    std::vector<float> out(64);
+    const struct {
+        float mode;
+        std::vector<uint8_t> midi;
+        float open;
+    } steps[] = {{0, {}, 1}, {2, {}, 0}, {2, noteOn(60), 1}, {2, noteOff(60), 0}, {1, {}, 0}, {0, {}, 1}};
+    for (const auto &step : steps) {
+        fx.set("gate_mode", step.mode);
+        if (!step.midi.empty()) fx.sendMidi(10, step.midi);
+        fx.run({in.data()}, {out.data()}, 64);
+        EXPECT_EQ(step.open, fx.get("gate_open")) << "mode " << step.mode;
+    }
+}
