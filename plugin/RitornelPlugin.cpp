@@ -250,9 +250,19 @@ protected:
         stage_.jumpTo(outputSetting());
     }
 
+#if DISTRHO_PLUGIN_WANT_MIDI_INPUT
+    void run(const float **inputs, float **outputs, uint32_t frames, const MidiEvent *midi, uint32_t midiCount) override
+    {
+        play(inputs, outputs, frames, midi, midiCount);
+    }
+#else
+    void run(const float **inputs, float **outputs, uint32_t frames) override { play(inputs, outputs, frames, nullptr, 0); }
+#endif
+
+private:
     // The block is cut at the frames of its MIDI events, each acting on the
     // gate at its own sample.
-    void run(const float **inputs, float **outputs, uint32_t frames, const MidiEvent *midi, uint32_t midiCount) override
+    void play(const float **inputs, float **outputs, uint32_t frames, const MidiEvent *midi, uint32_t midiCount)
     {
         const TimePosition &time = getTimePosition();
         useTempo(time);
@@ -266,12 +276,14 @@ protected:
         uint32_t done = 0;
         for (uint32_t e = 0; e < midiCount; ++e) {
             const uint32_t at = midi[e].frame < frames ? midi[e].frame : frames;
-            if (at > done) play(inputs, outputs, done, at - done);
+            if (at > done) playPart(inputs, outputs, done, at - done);
             done = at > done ? at : done;
             if (midi[e].size <= MidiEvent::kDataSize) takeMidi(midi[e].data, midi[e].size);
         }
-        play(inputs, outputs, done, frames - done);
+        playPart(inputs, outputs, done, frames - done);
     }
+
+protected:
 
     // VST3 and CLAP hosts give the rate after the plugin is made, outside
     // the audio thread: the channels are made anew for it, with the
@@ -311,7 +323,7 @@ private:
         for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
     }
 
-    void play(const float **inputs, float **outputs, uint32_t offset, uint32_t n)
+    void playPart(const float **inputs, float **outputs, uint32_t offset, uint32_t n)
     {
         if (n == 0) return;
         for (uint32_t c = 0; c < kChannels; ++c) {
