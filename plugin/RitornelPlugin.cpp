@@ -82,44 +82,24 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     }
 }
 
-struct OwnParameter {
-    const char *name, *symbol, *unit;
-    float min, max, factory;
-    uint32_t hints;
-    const char *description;
-};
-
-const OwnParameter kOwn[] = {
-    {"Dry/wet", "mix", "%", 0, 100, 100, kParameterIsAutomatable,
-     "The equal-power mix of the effect with the input: 100 % is the effect alone, 0 % the input alone"},
-    {"Output gain", "gain", "dB", -24, 6, 0, kParameterIsAutomatable,
-     "A join of two like signals can rise up to 3 dB above the input; lower this to keep the peaks below full scale"},
-    {"Follow host tempo", "follow", "", 0, 1, 1, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
-     "On: the LFOs follow the host's tempo while it sends one; off: the Tempo parameter"},
-    {"Take in note values", "take_note", "", 0, params::kNoteValueCount - 1, 0, kParameterIsAutomatable,
-     "Off: the take length in ms; else a note value at the tempo in use, takes one after another from where play "
-     "starts"},
-    {"Bypass", "bypass", "", 0, 1, 0, 0, ""},
-    {"Tempo in use", "tempo_in_use", "bpm", 0, mapping::hostTempoMaxBpm, 120, kParameterIsOutput,
-     "The tempo the LFOs follow now"},
-    {"Gate mode", "gate_mode", "", 0, params::kGateModeCount - 1, params::kAlways, kParameterIsAutomatable,
-     "Always: the effect plays all the time; Gate: while Gate is on; MIDI: while a note is held, C3 playing the "
-     "divisor as set and each key above it halving the slice (C#3 half the take, D3 a quarter ... G3 1/128)"},
-    {"Gate", "gate", "", 0, 1, 0, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
-     "In Gate mode the effect plays while this is on, each time from a new take; off, the output returns to "
-     "the input"},
-    {"Slice in note values", "slice_note", "", 0, params::kSliceValueCount - 1, 0, kParameterIsAutomatable,
-     "Off: the Divisor; else the slice as a note value at the tempo in use, the divisor being the take length "
-     "over it"},
-    {"Gate open", "gate_open", "", 0, 1, 1, kParameterIsOutput | kParameterIsBoolean | kParameterIsInteger,
-     "Whether the effect plays now"},
-};
-static_assert(sizeof kOwn / sizeof kOwn[0] == params::kCount - params::kTableCount, "one row per own parameter");
-
-void describeOwn(const OwnParameter &own, Parameter &p)
+uint32_t hintsOf(const params::OwnParameter &own)
 {
-    p.hints = own.hints;
-    p.name = own.name;
+    uint32_t hints = 0;
+    if (own.flags & params::kAutomatable) hints |= kParameterIsAutomatable;
+    if (own.flags & params::kSwitch) hints |= kParameterIsBoolean;
+    if (own.flags & params::kStepped) hints |= kParameterIsInteger;
+    if (own.flags & params::kReadOnly) hints |= kParameterIsOutput;
+    return hints;
+}
+
+void describeOwn(const params::OwnParameter &own, Parameter &p)
+{
+    if (own.flags & params::kIsBypass) {
+        p.initDesignation(kParameterDesignationBypass);
+        return;
+    }
+    p.hints = hintsOf(own);
+    p.name = own.label;
     p.symbol = own.symbol;
     p.unit = own.unit;
     p.description = own.description;
@@ -133,9 +113,9 @@ class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), beatsPerBar_(4), ran_(false)
+          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
     {
-        for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
+        for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
     }
 
@@ -173,9 +153,8 @@ protected:
 
     void initParameter(uint32_t index, Parameter &p) override
     {
-        if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
-        else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
-        else describeOwn(kOwn[index - params::kTableCount], p);
+        if (const controls::Control *row = params::controlOf(index)) describeTableControl(*row, p);
+        else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
         if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
         if (index == params::kSliceNote) enumerate(p, params::kSliceValueCount, sliceLabel);
         if (index == params::kGateMode) enumerate(p, params::kGateModeCount, gateModeLabel);
@@ -206,10 +185,11 @@ protected:
         if (index >= params::kCount || index == params::kTempoInUse || index == params::kGateOpen) return;
         values_[index] = value;
         given_[index] = true;
-        if (index < params::kTableCount && index != bpmIndex() && index != takeIndex() && index != divisorIndex())
-            for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
-        if (index == takeIndex() || index == params::kTakeNote) setTakeLength();
-        if (index == divisorIndex() || index == params::kSliceNote || index == params::kGateMode) setDivisor();
+        const controls::Control *row = params::controlOf(index);
+        if (row && index != params::kBpm && index != params::kTake && index != params::kDivisor)
+            for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(*row, value);
+        if (index == params::kTake || index == params::kTakeNote) setTakeLength();
+        if (index == params::kDivisor || index == params::kSliceNote || index == params::kGateMode) setDivisor();
         if (index == params::kMix || index == params::kGain || index == params::kBypass) {
             if (ran_) stage_.glideTo(outputSetting());
             else stage_.jumpTo(outputSetting());
@@ -218,10 +198,7 @@ protected:
 
     void loadProgram(uint32_t index) override
     {
-        for (int inlet = 2; inlet < 2 + controls::kInletCount; ++inlet) {
-            const params::PresetValue v = params::presetValue(index, inlet);
-            setParameterValue(v.index, v.value);
-        }
+        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
     }
 
     String getState(const char *key) const override
@@ -259,6 +236,27 @@ protected:
     void run(const float **inputs, float **outputs, uint32_t frames) override { play(inputs, outputs, frames, nullptr, 0); }
 #endif
 
+    // VST3 and CLAP hosts give the rate after the plugin is made, outside
+    // the audio thread: the channels are made anew for it, with the
+    // settings the host gave.
+    void sampleRateChanged(double rate) override
+    {
+        if (isDummyInstance()) return;
+        drop();
+        build(rate);
+        for (uint32_t k = 0; k < params::kCount; ++k) {
+            const controls::Control *row = params::controlOf(k);
+            if (row && given_[k] && k != params::kBpm)
+                for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(*row, values_[k]);
+        }
+        const float bpm = tempoInUse_;
+        tempoInUse_ = params::factoryOf(params::kBpm);
+        setEngineTempo(bpm);
+        if (takeInNotes()) setTakeLength();
+        if (sliceInNotes() || lastKey_ >= 0) setDivisor();
+        gateOpen_ = true;  // new engines play: the next block sets the gate anew
+    }
+
 private:
     // The block is cut at the frames of its MIDI events, each acting on the
     // gate at its own sample.
@@ -283,46 +281,6 @@ private:
         playPart(inputs, outputs, done, frames - done);
     }
 
-protected:
-
-    // VST3 and CLAP hosts give the rate after the plugin is made, outside
-    // the audio thread: the channels are made anew for it, with the
-    // settings the host gave.
-    void sampleRateChanged(double rate) override
-    {
-        if (isDummyInstance()) return;
-        drop();
-        build(rate);
-        for (uint32_t k = 0; k < params::kTableCount; ++k)
-            if (given_[k] && k != bpmIndex())
-                for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(k), values_[k]);
-        const float bpm = tempoInUse_;
-        tempoInUse_ = factoryValue(bpmIndex());
-        setEngineTempo(bpm);
-        if (takeInNotes()) setTakeLength();
-        if (sliceInNotes() || lastKey_ >= 0) setDivisor();
-        gateOpen_ = true;  // new engines play: the next block sets the gate anew
-    }
-
-private:
-    void build(double rate)
-    {
-        stage_ = OutputStage(rate);
-        stage_.jumpTo(outputSetting());
-        try {
-            for (; channelCount_ < kChannels; ++channelCount_)
-                channels_[channelCount_] = new Channel(static_cast<float>(rate));
-        } catch (const std::bad_alloc &) {
-            // a channel without its repeat buffer plays silence, never crashes
-        }
-        restart();
-    }
-
-    void drop()
-    {
-        for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
-    }
-
     void playPart(const float **inputs, float **outputs, uint32_t offset, uint32_t n)
     {
         if (n == 0) return;
@@ -332,10 +290,6 @@ private:
         }
         stage_.advance(n);
     }
-
-    static uint32_t bpmIndex() { return params::indexOf("bpm"); }
-    static uint32_t takeIndex() { return params::indexOf("take"); }
-    static uint32_t divisorIndex() { return params::indexOf("divisor"); }
 
     params::GateMode gateMode() const
     {
@@ -373,6 +327,24 @@ private:
         else if (!notes_.any() && gateOpen_) setGate(false);
     }
 
+    void build(double rate)
+    {
+        stage_ = OutputStage(rate);
+        stage_.jumpTo(outputSetting());
+        try {
+            for (; channelCount_ < kChannels; ++channelCount_)
+                channels_[channelCount_] = new Channel(static_cast<float>(rate));
+        } catch (const std::bad_alloc &) {
+            // a channel without its repeat buffer plays silence, never crashes
+        }
+        restart();
+    }
+
+    void drop()
+    {
+        for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
+    }
+
     const params::NoteValue &takeNote() const
     {
         const float v = values_[params::kTakeNote];
@@ -395,13 +367,13 @@ private:
     {
         const params::NoteValue &note = takeNote();
         const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
-        return note.beats == 0 ? values_[takeIndex()] : static_cast<float>(beats * 60000.0 / tempoInUse_);
+        return note.beats == 0 ? values_[params::kTake] : static_cast<float>(beats * 60000.0 / tempoInUse_);
     }
 
     void setTakeLength()
     {
         const float ms = takeMs();
-        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(takeIndex()), ms);
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::control(params::kTake), ms);
         if (sliceInNotes()) setDivisor();
     }
 
@@ -411,23 +383,14 @@ private:
     float divisorInUse() const
     {
         const float set = sliceInNotes() ? static_cast<float>(takeMs() / (sliceNote().beats * 60000.0 / tempoInUse_))
-                                         : values_[divisorIndex()];
+                                         : values_[params::kDivisor];
         return gateMode() == params::kByMidi ? notemap::divisorFor(lastKey_, set) : set;
     }
 
     void setDivisor()
     {
         const float divisor = divisorInUse();
-        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(divisorIndex()), divisor);
-    }
-
-    static float factoryValue(uint32_t index)
-    {
-        if (index < params::kTableCount) {
-            const controls::Control &row = params::tableRow(index);
-            return row.kind == controls::Kind::rateRow ? static_cast<float>(static_cast<int>(row.factory)) : row.factory;
-        }
-        return kOwn[index - params::kTableCount].factory;
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::control(params::kDivisor), divisor);
     }
 
     OutputStage::Setting outputSetting() const
@@ -444,7 +407,7 @@ private:
             if (takeInNotes() && takeNote().beats < 0) setTakeLength();
         }
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[bpmIndex()]);
+        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[params::kBpm]);
     }
 
     void setEngineTempo(float bpm)
