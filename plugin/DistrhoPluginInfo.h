@@ -21,14 +21,17 @@
 #define DISTRHO_PLUGIN_HAS_UI 0
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
-// MIDI for the gate, in LV2 and CLAP. DPF 1.6 puts 2080 hidden parameters
-// (the MIDI controllers) ahead of a VST3 plugin's own when it takes MIDI,
-// which would move every parameter id VST3 hosts have stored: the VST3 takes
-// no MIDI, and plays its gate by the Gate parameter.
-#if defined(DISTRHO_PLUGIN_TARGET_VST3)
-#define DISTRHO_PLUGIN_WANT_MIDI_INPUT 0
-#else
+// MIDI for the gate, in CLAP. DPF 1.6 puts 2080 hidden parameters (the MIDI
+// controllers) ahead of a VST3 plugin's own when it takes MIDI, which would
+// move every parameter id VST3 hosts have stored; an LV2 plugin's MIDI
+// shares its port with the song position, which Ardour 7 stops sending
+// after a session is reloaded when the port takes MIDI on an audio track
+// (it leaves the MIDI pin unmapped), and the song lock is lost. These two
+// play their gate by the Gate parameter.
+#if defined(DISTRHO_PLUGIN_TARGET_CLAP)
 #define DISTRHO_PLUGIN_WANT_MIDI_INPUT 1
+#else
+#define DISTRHO_PLUGIN_WANT_MIDI_INPUT 0
 #endif
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 1
 #define DISTRHO_PLUGIN_WANT_STATE 1

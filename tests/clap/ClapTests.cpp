@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 using namespace claptest;
 
@@ -199,36 +200,48 @@ INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));
 
 namespace {
 
-// What reaches the note port, at a sample of the whole render.
+// What reaches the note port at a sample of the whole render: a MIDI
+// message, or a CLAP note event when `asNote` (a note on or off).
 struct NoteEvent {
     int frame;
-    bool on;
-    bool asMidi;  // a MIDI message, not a CLAP note event
+    std::vector<uint8_t> midi;
+    bool asNote;
 };
 
-const int kKey = 60;
-const int kOpen = 5000, kShut = 30000;  // inside blocks of 64 and of 1000; kShut inside a repeat
+std::vector<uint8_t> noteOn(int key, int channel = 0) { return {uint8_t(0x90 | channel), uint8_t(key), 100}; }
+std::vector<uint8_t> noteOff(int key, int channel = 0) { return {uint8_t(0x80 | channel), uint8_t(key), 0}; }
 
-// A ramp on every channel through the gate in MIDI mode, the LFOs still, in
-// blocks of `block`; the transport rolling until `stop` when it is given.
-std::vector<std::vector<float>> playNotes(const Case &c, const std::vector<NoteEvent> &notes, uint32_t block,
-                                          int stop = -1)
+struct Setting {
+    const char *name;
+    double value;
+};
+
+// MIDI mode with the LFOs still: a take of 81 ms is 3888 samples at 48 kHz,
+// cut into 27 slices of 144.
+const std::vector<Setting> kByMidi = {{"Gate mode", 2}, {"Divisor LFO depth", 0}, {"Take LFO depth", 0}};
+const int kOpen = 5000;   // inside a block of 64, 1000 and 4096
+const int kShut = 30000;  // inside a repeat, 1672 samples into its take
+
+// A ramp on every channel through the plugin in blocks of `block`, each
+// event sent with the block it falls in, at its frame there; the transport
+// rolling until `stop` (a block's start) when it is given.
+std::vector<std::vector<float>> playNotes(const Case &c, const std::vector<Setting> &settings,
+                                          const std::vector<NoteEvent> &events, uint32_t block, int stop = -1)
 {
     Module module(c.file);
     Plugin fx(module, c.id, kRate, block);
-    fx.set("Gate mode", 2);
-    fx.set("Divisor LFO depth", 0);
-    fx.set("Take LFO depth", 0);
+    for (const Setting &s : settings) fx.set(s.name, s.value);
     const std::vector<float> in = ramp(48000);
     std::vector<std::vector<float>> out(c.channels, std::vector<float>(in.size()));
     size_t next = 0;
     for (size_t at = 0; at < in.size(); at += block) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(block, in.size() - at));
         if (stop >= 0) fx.sendPosition({static_cast<int>(at) < stop, at / 24000.0, 120});
-        for (; next < notes.size() && static_cast<size_t>(notes[next].frame) < at + n; ++next) {
-            const uint32_t frame = static_cast<uint32_t>(notes[next].frame - at);
-            if (notes[next].asMidi) fx.sendMidi(frame, {uint8_t(notes[next].on ? 0x90 : 0x80), kKey, 100});
-            else fx.sendNote(frame, notes[next].on, kKey);
+        for (; next < events.size() && static_cast<size_t>(events[next].frame) < at + n; ++next) {
+            const NoteEvent &e = events[next];
+            const uint32_t frame = static_cast<uint32_t>(e.frame - static_cast<int>(at));
+            if (e.asNote) fx.sendNote(frame, (e.midi[0] & 0xf0) == 0x90, e.midi[1], e.midi[0] & 0x0f);
+            else fx.sendMidi(frame, e.midi);
         }
         std::vector<const float *> i(c.channels, in.data() + at);
         std::vector<float *> o;
@@ -238,23 +251,137 @@ std::vector<std::vector<float>> playNotes(const Case &c, const std::vector<NoteE
     return out;
 }
 
+bool inputFrom(const std::vector<float> &out, int from)
+{
+    for (size_t n = static_cast<size_t>(from); n < out.size(); ++n)
+        if (out[n] != static_cast<float>(n + 1)) return false;
+    return true;
+}
+
 } // namespace
 
-// Note on and off at frames inside a block, as CLAP note events or as MIDI:
-// a take from the note's frame, the input again after the release's join,
-// the same bits in every channel, at blocks of 64 and 1000 and either way.
+// A note on at a frame inside a block plays the effect from a new take at
+// that frame, its note off joins the input at its frame; the same bits in
+// every channel at blocks of 1 to 4096, as CLAP note events or as MIDI.
 TEST_P(Clap, NotesOpenAndShutTheGateAtTheirFrames)
 {
     const Case c = GetParam();
-    const auto held = playNotes(c, {{kOpen, true, false}}, 64);
-    const auto reference = playNotes(c, {{kOpen, true, false}, {kShut, false, false}}, 64);
+    const auto held = playNotes(c, kByMidi, {{kOpen, noteOn(60), true}}, 64);
+    const auto reference = playNotes(c, kByMidi, {{kOpen, noteOn(60), true}, {kShut, noteOff(60), true}}, 64);
     EXPECT_EQ("", pdtest::gateProblems(reference[0], held[0], kOpen, kShut));
-    for (uint32_t block : {64u, 1000u})
-        for (bool asMidi : {false, true}) {
-            const auto out = playNotes(c, {{kOpen, true, asMidi}, {kShut, false, asMidi}}, block);
+    for (uint32_t block : {1u, 64u, 1000u, 4096u})
+        for (bool asNote : {false, true}) {
+            const auto out = playNotes(c, kByMidi, {{kOpen, noteOn(60), asNote}, {kShut, noteOff(60), asNote}}, block);
             for (int ch = 0; ch < c.channels; ++ch)
-                EXPECT_EQ(-1, firstDifference(reference[0], out[ch])) << "block " << block << ", MIDI " << asMidi;
+                EXPECT_EQ(-1, firstDifference(reference[0], out[ch])) << "block " << block << ", as a note " << asNote;
         }
+}
+
+// Every way a note ends ends it, at its frame, and nothing else does: no
+// note stays stuck.
+TEST_P(Clap, EveryWayANoteEndsShutsTheGate)
+{
+    const Case c = GetParam();
+    const int stop = 30 * 1000;  // a block's start, where a transport's stop shows
+    const struct {
+        const char *how;
+        std::vector<NoteEvent> events;  // after the note on at kOpen
+        bool transportStops;
+        bool releases;      // the output is the input soon after `stop`
+        bool likeANoteOff;  // and the same as a note off there, to the bit
+    } ways[] = {
+        {"note off", {{stop, noteOff(62), false}}, true, true, true},
+        {"note on at velocity 0", {{stop, {0x90, 62, 0}, false}}, true, true, true},
+        {"all notes off", {{stop, {0xb0, 123, 0}, false}}, false, true, true},
+        {"all sound off", {{stop, {0xb0, 120, 0}, false}}, false, true, true},
+        {"the transport stops", {}, true, true, true},
+        {"pressed twice, released once", {{kOpen + 10, noteOn(62), false}, {stop, noteOff(62), false}}, false, true,
+         false},
+        {"all notes off on another channel", {{stop, {0xb1, 123, 0}, false}}, false, false, false},
+        {"another key released", {{stop, noteOff(63), false}}, false, false, false},
+    };
+    const auto reference = playNotes(c, kByMidi, {{kOpen, noteOn(62), false}, {stop, noteOff(62), false}}, 1000, stop);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        std::vector<NoteEvent> events = {{kOpen, noteOn(62), false}};
+        events.insert(events.end(), way.events.begin(), way.events.end());
+        const auto out = playNotes(c, kByMidi, events, 1000, way.transportStops ? stop : 1 << 30);
+        EXPECT_EQ(way.releases, inputFrom(out[0], stop + 64));
+        if (way.likeANoteOff) {
+            EXPECT_EQ(-1, firstDifference(reference[0], out[0]));
+        }
+    }
+}
+
+// C3 and below play the divisor as set, each key above halves the slice up
+// to G3 (1/128), as the README's table says: the takes after the note's
+// are cut into such slices.
+TEST_P(Clap, TheKeyChoosesTheSlice)
+{
+    const Case c = GetParam();
+    const struct {
+        int key;
+        double divisor;
+    } keys[] = {{40, 27}, {60, 27}, {61, 2}, {62, 4}, {64, 16}, {66, 64}, {67, 128}, {100, 128}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        const auto out = playNotes(c, kByMidi, {{kOpen, noteOn(k.key), false}}, 64);
+        const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out[0]));
+        ASSERT_GE(takes.size(), 2u);
+        for (const pdtest::Take &t : takes) {
+            if (t.start <= kOpen) continue;
+            EXPECT_NEAR(3888 / k.divisor, t.slices[0].length, 1) << "the take at " << t.start;
+        }
+    }
+}
+
+// The divisor LFO moves the slice a key chooses, C#3's half of the take
+// too: the takes' first slices differ.
+TEST_P(Clap, TheDivisorLfoMovesTheKeysSlice)
+{
+    const Case c = GetParam();
+    for (int key : {61, 62}) {
+        const auto out = playNotes(c, {{"Gate mode", 2}, {"Take LFO depth", 0}, {"Divisor LFO depth", 1},
+                                       {"Divisor LFO rate", 16}},
+                                   {{kOpen, noteOn(key), false}}, 64);
+        std::set<int> lengths;
+        for (const pdtest::Take &t : pdtest::takesOf(pdtest::slicesOf(out[0])))
+            if (t.start > kOpen) lengths.insert(t.slices[0].length);
+        EXPECT_GT(lengths.size(), 1u) << "key " << key;
+    }
+}
+
+// Always, the default, is the effect as without a gate: notes change nothing.
+TEST_P(Clap, AlwaysPlaysTheEffectWhateverNotesArrive)
+{
+    const Case c = GetParam();
+    const std::vector<Setting> always = {{"Divisor LFO depth", 0}, {"Take LFO depth", 0}};
+    const auto plain = playNotes(c, always, {}, 64);
+    const auto played = playNotes(
+        c, always, {{kOpen, noteOn(62), true}, {kShut, noteOff(62), true}, {kShut + 5, {0xb0, 123, 0}, false}}, 64);
+    EXPECT_EQ(-1, firstDifference(plain[0], played[0]));
+}
+
+// Gate open, an output, shows whether the effect plays after each block.
+TEST_P(Clap, GateOpenShowsWhetherTheEffectPlays)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    const std::vector<std::vector<float>> in(c.channels, std::vector<float>(64));
+    const struct {
+        double mode, gate;
+        std::vector<uint8_t> midi;
+        double open;
+    } steps[] = {{0, 0, {}, 1}, {2, 0, {}, 0}, {2, 0, noteOn(60), 1}, {2, 0, noteOff(60), 0},
+                 {1, 0, {}, 0}, {1, 1, {}, 1}, {0, 0, {}, 1}};
+    for (const auto &step : steps) {
+        fx.set("Gate mode", step.mode);
+        fx.set("Gate", step.gate);
+        if (!step.midi.empty()) fx.sendMidi(10, step.midi);
+        fx.process(in, 64);
+        EXPECT_EQ(step.open, fx.get("Gate open")) << "mode " << step.mode << ", gate " << step.gate;
+    }
 }
 
 // A transport that stops releases the held note: the input from that block.
@@ -262,8 +389,8 @@ TEST_P(Clap, TransportStopShutsTheGate)
 {
     const Case c = GetParam();
     const int stop = 30000;  // a block's start at blocks of 1000
-    const auto stopped = playNotes(c, {{kOpen, true, false}}, 1000, stop);
-    const auto released = playNotes(c, {{kOpen, true, false}, {stop, false, false}}, 1000, stop);
+    const auto stopped = playNotes(c, kByMidi, {{kOpen, noteOn(60), true}}, 1000, stop);
+    const auto released = playNotes(c, kByMidi, {{kOpen, noteOn(60), true}, {stop, noteOff(60), true}}, 1000, stop);
     EXPECT_EQ(-1, firstDifference(released[0], stopped[0]));
-    EXPECT_EQ(static_cast<float>(stop + 100), stopped[0][stop + 99]);
+    EXPECT_TRUE(inputFrom(stopped[0], stop + 64));
 }

@@ -5,7 +5,6 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
-#include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
@@ -74,7 +73,7 @@ void emptySequence(std::vector<uint8_t> &buffer, LV2_URID sequenceType, bool for
 Instance::Instance(const World &world, const char *uri, double rate, bool inPlace, int maxBlock)
     : world_(world), plugin_(world.plugin(uri)), optionValues_{maxBlock, maxBlock},
       sampleRate_(static_cast<float>(rate)), worker_{nullptr, scheduleWork}, instance_(nullptr), maxBlock_(maxBlock),
-      events_(kEventBytes), eventsOut_(kEventBytes), forge_(), hasTransport_(false), lastEventFrame_(0), inPlace_(inPlace)
+      events_(kEventBytes), eventsOut_(kEventBytes), forge_(), hasTransport_(false), inPlace_(inPlace)
 {
     const LV2_URID intType = urids_.map(LV2_ATOM__Int), floatType = urids_.map(LV2_ATOM__Float);
     options_ = {
@@ -157,37 +156,14 @@ void Instance::set(const char *symbol, float value) { controls_[portIndex(symbol
 
 float Instance::get(const char *symbol) const { return controls_[portIndex(symbol)]; }
 
-// Appends to the sequence the next run() reads.
-uint32_t Instance::appendEvent()
-{
-    if (!hasTransport_) throw std::runtime_error("this plugin has no event port");
-    LV2_Atom_Sequence *seq = reinterpret_cast<LV2_Atom_Sequence *>(events_.data());
-    lv2_atom_forge_set_buffer(&forge_, events_.data() + sizeof(LV2_Atom) + seq->atom.size,
-                              events_.size() - sizeof(LV2_Atom) - seq->atom.size);
-    return static_cast<uint32_t>(forge_.offset);
-}
-
-void Instance::appended(uint32_t start)
-{
-    LV2_Atom_Sequence *seq = reinterpret_cast<LV2_Atom_Sequence *>(events_.data());
-    seq->atom.size += static_cast<uint32_t>(forge_.offset - start);
-}
-
-void Instance::sendMidi(uint32_t frame, const std::vector<uint8_t> &bytes)
-{
-    if (frame < lastEventFrame_) throw std::runtime_error("events out of order");
-    lastEventFrame_ = frame;
-    const uint32_t start = appendEvent();
-    lv2_atom_forge_frame_time(&forge_, frame);
-    lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(bytes.size()), urids_.map(LV2_MIDI__MidiEvent));
-    lv2_atom_forge_write(&forge_, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    appended(start);
-}
-
 void Instance::sendPosition(const Position &p)
 {
-    if (lastEventFrame_ > 0) throw std::runtime_error("the position goes before the block's MIDI");
-    const uint32_t start = appendEvent();
+    if (!hasTransport_) throw std::runtime_error("this plugin has no transport port");
+    LV2_Atom_Sequence *seq = reinterpret_cast<LV2_Atom_Sequence *>(events_.data());
+    // append to the sequence the next run() reads
+    lv2_atom_forge_set_buffer(&forge_, events_.data() + sizeof(LV2_Atom) + seq->atom.size,
+                              events_.size() - sizeof(LV2_Atom) - seq->atom.size);
+    const uint32_t start = static_cast<uint32_t>(forge_.offset);
     // the bar and beat the host counts; none for a tempo no host sends
     double beats = p.frame / static_cast<double>(sampleRate_) * p.bpm / 60.0;
     if (!(std::fabs(beats) < 1e15)) beats = 0;
@@ -209,7 +185,7 @@ void Instance::sendPosition(const Position &p)
     lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatsPerMinute));
     lv2_atom_forge_float(&forge_, p.bpm);
     lv2_atom_forge_pop(&forge_, &object);
-    appended(start);
+    seq->atom.size += static_cast<uint32_t>(forge_.offset - start);
 }
 
 void Instance::run(const std::vector<const float *> &in, const std::vector<float *> &out, int n)
@@ -225,7 +201,6 @@ void Instance::run(const std::vector<const float *> &in, const std::vector<float
     const LV2_URID sequence = urids_.map(LV2_ATOM__Sequence);
     emptySequence(events_, sequence, true);
     emptySequence(eventsOut_, sequence, false);
-    lastEventFrame_ = 0;
 }
 
 std::vector<std::vector<float>> Instance::process(const std::vector<std::vector<float>> &in, int block)

@@ -64,8 +64,6 @@ public:
     int channels() const { return static_cast<int>(in_.size()); }
     // The host's transport, sent at the start of the next run().
     void sendPosition(const Position &position);
-    // A MIDI message at `frame` of the next run(), after what was sent before.
-    void sendMidi(uint32_t frame, const std::vector<uint8_t> &bytes);
     // The plugin's state as a DAW saves it in a session, and restored.
     std::string saveState();
     void restoreState(const std::string &saved);
@@ -79,8 +77,6 @@ public:
 
 private:
     uint32_t portIndex(const char *symbol) const;
-    uint32_t appendEvent();
-    void appended(uint32_t start);
     static const void *portValue(const char *symbol, void *self, uint32_t *size, uint32_t *type);
     static void setPortValue(const char *symbol, void *self, const void *value, uint32_t size, uint32_t type);
     const World &world_;
@@ -98,7 +94,6 @@ private:
     std::vector<uint8_t> eventsOut_;
     LV2_Atom_Forge forge_;
     bool hasTransport_;
-    uint32_t lastEventFrame_;  // the sequence goes forward in time
     bool inPlace_;
 };
 

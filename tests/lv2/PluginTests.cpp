@@ -881,123 +881,6 @@ INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
 
 namespace {
 
-// A MIDI message at a sample of the whole render.
-struct Midi {
-    int frame;
-    std::vector<uint8_t> bytes;
-};
-
-const std::vector<uint8_t> noteOn(int key, int channel = 0) { return {uint8_t(0x90 | channel), uint8_t(key), 100}; }
-const std::vector<uint8_t> noteOff(int key, int channel = 0) { return {uint8_t(0x80 | channel), uint8_t(key), 0}; }
-
-// The transport: rolling from the start, stopped from `stop` on (never if -1).
-struct Transport {
-    bool sent;
-    int stop;
-};
-
-// A ramp through the mono plugin in blocks of `block`, each message sent
-// with the block it falls in, at its frame there.
-std::vector<float> playMidi(const std::vector<Setting> &settings, const std::vector<Midi> &midi, int block,
-                            int samples, Transport transport = {false, -1})
-{
-    Instance fx(world(), kMono, 48000, false, block);
-    apply(fx, settings);
-    const std::vector<float> in = ramp(samples);
-    std::vector<float> out(samples);
-    size_t next = 0;
-    for (int at = 0; at < samples; at += block) {
-        const int n = std::min(block, samples - at);
-        if (transport.sent) fx.sendPosition({transport.stop < 0 || at < transport.stop, at, 120});
-        for (; next < midi.size() && midi[next].frame < at + n; ++next)
-            fx.sendMidi(static_cast<uint32_t>(midi[next].frame - at), midi[next].bytes);
-        fx.run({in.data() + at}, {out.data() + at}, n);
-    }
-    return out;
-}
-
-// Slices of a known length: a take of 81 ms is 3888 samples at 48 kHz, cut
-// into 27 of 144; the LFOs left still.
-const std::vector<Setting> kByMidi = {{"gate_mode", 2}, {"divisor_depth", 0}, {"take_depth", 0}};
-const int kOpen = 5000;    // inside a block of 64 and of 4096
-const int kShut = 30000;   // inside a repeat, 1672 samples into its take
-const int kGateSamples = 48000;
-
-class MidiGate : public testing::TestWithParam<int> {};
-
-} // namespace
-
-// A held note plays the effect from a new take at its frame, inside the
-// block, and its release joins the input at its frame; the same bits at
-// any block size.
-TEST_P(MidiGate, NoteOnStartsATakeAtItsFrameAndNoteOffJoinsTheInput)
-{
-    const int block = GetParam();
-    static const std::vector<float> reference =
-        playMidi(kByMidi, {{kOpen, noteOn(60)}, {kShut, noteOff(60)}}, 1, kGateSamples);
-    const std::vector<float> held = playMidi(kByMidi, {{kOpen, noteOn(60)}}, block, kGateSamples);
-    const std::vector<float> out = playMidi(kByMidi, {{kOpen, noteOn(60)}, {kShut, noteOff(60)}}, block, kGateSamples);
-    EXPECT_EQ("", pdtest::gateProblems(out, held, kOpen, kShut));
-    EXPECT_EQ(-1, firstDifference(reference, out));
-}
-
-INSTANTIATE_TEST_SUITE_P(HostBlocks, MidiGate, testing::Values(1, 64, 4096));
-
-namespace {
-
-struct ReleaseCase {
-    const char *how;
-    std::vector<Midi> midi;  // after the note on at kOpen
-    bool transportStops;     // at kStop
-    bool releases;           // the output is the input soon after kStop
-    bool likeANoteOff;       // and the same as a note off there, to the bit
-};
-
-void PrintTo(const ReleaseCase &c, std::ostream *os) { *os << c.how; }
-
-const int kStop = 469 * 64;  // a block's start, where a transport's stop shows
-
-bool inputFrom(const std::vector<float> &out, int from)
-{
-    for (size_t n = static_cast<size_t>(from); n < out.size(); ++n)
-        if (bitsOf(out[n]) != bitsOf(static_cast<float>(n + 1))) return false;
-    return true;
-}
-
-class Release : public testing::TestWithParam<ReleaseCase> {};
-
-} // namespace
-
-// Every way a note ends ends it, at its frame, and nothing else does: no
-// note stays stuck.
-TEST_P(Release, EveryWayANoteEndsShutsTheGateAsANoteOff)
-{
-    const ReleaseCase c = GetParam();
-    static const std::vector<float> reference =
-        playMidi(kByMidi, {{kOpen, noteOn(62)}, {kStop, noteOff(62)}}, 64, kGateSamples, {true, kStop});
-    std::vector<Midi> midi = {{kOpen, noteOn(62)}};
-    midi.insert(midi.end(), c.midi.begin(), c.midi.end());
-    const std::vector<float> out = playMidi(kByMidi, midi, 64, kGateSamples, {true, c.transportStops ? kStop : -1});
-    EXPECT_EQ(c.releases, inputFrom(out, kStop + 64));
-    if (c.likeANoteOff) {
-        EXPECT_EQ(-1, firstDifference(reference, out));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Release,
-    testing::Values(ReleaseCase{"note off", {{kStop, noteOff(62)}}, true, true, true},
-                    ReleaseCase{"note on at velocity 0", {{kStop, {0x90, 62, 0}}}, true, true, true},
-                    ReleaseCase{"all notes off", {{kStop, {0xb0, 123, 0}}}, false, true, true},
-                    ReleaseCase{"all sound off", {{kStop, {0xb0, 120, 0}}}, false, true, true},
-                    ReleaseCase{"the transport stops", {}, true, true, true},
-                    ReleaseCase{"pressed twice, released once", {{kOpen + 10, noteOn(62)}, {kStop, noteOff(62)}},
-                                false, true, false},
-                    ReleaseCase{"all notes off on another channel", {{kStop, {0xb1, 123, 0}}}, false, false, false},
-                    ReleaseCase{"another key released", {{kStop, noteOff(63)}}, false, false, false}));
-
-namespace {
-
 struct SliceCase {
     const char *slice;
     float value;  // the parameter's value
@@ -1034,80 +917,19 @@ INSTANTIATE_TEST_SUITE_P(Notes, SliceInNotes,
                                          SliceCase{"1/64 dotted of a 1/4 take", 3, 9, 150, 1800},
                                          SliceCase{"off: the divisor", 0, 9, 120, 480}));
 
-namespace {
-
-struct KeyCase {
-    int key;
-    double divisor;  // the slice the key chooses, as a divisor of the take
-};
-
-void PrintTo(const KeyCase &c, std::ostream *os) { *os << "key " << c.key; }
-
-class KeyChoosesTheSlice : public testing::TestWithParam<KeyCase> {};
-
-} // namespace
-
-// C3 and below play the divisor as set, each key above halves the slice up
-// to G3 (1/128), as the README's table says: the takes after the note's
-// first slice are cut into such slices.
-TEST_P(KeyChoosesTheSlice, AsTheMappingSays)
-{
-    const KeyCase c = GetParam();
-    std::vector<Setting> settings = kByMidi;
-    settings.push_back({"divisor", 27});
-    const std::vector<float> out = playMidi(settings, {{kOpen, noteOn(c.key)}}, 64, kGateSamples);
-    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out));
-    ASSERT_GE(takes.size(), 2u);
-    for (const pdtest::Take &t : takes) {
-        if (t.start <= kOpen) continue;
-        EXPECT_NEAR(3888 / c.divisor, t.slices[0].length, 1) << "the take at " << t.start;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, KeyChoosesTheSlice,
-                         testing::Values(KeyCase{40, 27}, KeyCase{60, 27}, KeyCase{61, 2}, KeyCase{62, 4},
-                                         KeyCase{64, 16}, KeyCase{66, 64}, KeyCase{67, 128}, KeyCase{100, 128}));
-
-// The divisor LFO moves the slice a key chooses, C#3's half of the take
-// too: the takes' first slices differ.
-TEST(Gate, TheDivisorLfoMovesTheKeysSlice)
-{
-    for (int key : {61, 62}) {
-        const std::vector<float> out = playMidi({{"gate_mode", 2}, {"take_depth", 0}, {"divisor_depth", 1},
-                                                 {"divisor_rate", 16}},
-                                                {{kOpen, noteOn(key)}}, 64, kGateSamples);
-        std::set<int> lengths;
-        for (const pdtest::Take &t : pdtest::takesOf(pdtest::slicesOf(out)))
-            if (t.start > kOpen) lengths.insert(t.slices[0].length);
-        EXPECT_GT(lengths.size(), 1u) << "key " << key;
-    }
-}
-
-// Always, the default, is the effect as without a gate: notes change nothing.
-TEST(Gate, AlwaysPlaysTheEffectWhateverNotesArrive)
-{
-    const std::vector<Setting> always = {{"divisor_depth", 0}, {"take_depth", 0}};
-    const std::vector<float> plain = playMidi(always, {}, 64, kGateSamples);
-    const std::vector<float> played =
-        playMidi(always, {{kOpen, noteOn(62)}, {kShut, noteOff(62)}, {kShut + 5, {0xb0, 123, 0}}}, 64, kGateSamples);
-    EXPECT_EQ(-1, firstDifference(plain, played));
-}
-
-// Gate open, an output, shows whether the effect plays after each block.
-TEST(Gate, GateOpenShowsWhetherTheEffectPlays)
+// A preset sets how the effect sounds, not how it is played: the gate's
+// mode and the gate stay as they were.
+TEST(Presets, LeaveTheGateAsItIsPlayed)
 {
     Instance fx(world(), kMono, 48000);
-    const std::vector<float> in(64);
-    std::vector<float> out(64);
-    const struct {
-        float mode;
-        std::vector<uint8_t> midi;
-        float open;
-    } steps[] = {{0, {}, 1}, {2, {}, 0}, {2, noteOn(60), 1}, {2, noteOff(60), 0}, {1, {}, 0}, {0, {}, 1}};
-    for (const auto &step : steps) {
-        fx.set("gate_mode", step.mode);
-        if (!step.midi.empty()) fx.sendMidi(10, step.midi);
-        fx.run({in.data()}, {out.data()}, 64);
-        EXPECT_EQ(step.open, fx.get("gate_open")) << "mode " << step.mode;
+    fx.set("gate_mode", 1);
+    fx.set("gate", 1);
+    fx.set("slice_note", 5);
+    for (const std::string &label : fx.presetLabels()) {
+        SCOPED_TRACE(label);
+        fx.loadPreset(label.c_str());
+        EXPECT_EQ(1, fx.get("gate_mode"));
+        EXPECT_EQ(1, fx.get("gate"));
+        EXPECT_EQ(0, fx.get("slice_note")) << "a preset's slices are its divisor's";
     }
 }
