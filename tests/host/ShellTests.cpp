@@ -4,6 +4,7 @@
 #include "LFO.h"
 #include "PdHarness.h"
 #include "PdInternals.h"
+#include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
 #include "TempoRateTable.h"
@@ -386,7 +387,9 @@ TEST(NamedMessages, AWrongArgumentPostsOneLineAndChangesNothing)
                           {"take-shape", {symbolAtom("Sine")}},
                           {"take-shape", {symbolAtom("random"), symbolAtom("interpolating"),
                                           symbolAtom("interpolating")}},
-                          {"divisor-shape", {symbolAtom("random interpolating random interpolating")}}};
+                          {"divisor-shape", {symbolAtom("random interpolating random interpolating")}},
+                          {"gate", {symbolAtom("on")}},
+                          {"gate", {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " with " << c.args.size() << " arguments");
         const Settings before = settingsOf(rig.fx());
@@ -398,4 +401,33 @@ TEST(NamedMessages, AWrongArgumentPostsOneLineAndChangesNothing)
         EXPECT_EQ(lines[0].rfind(std::string("error: ritornel~: ") + c.name + " takes ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("nothing changed"), std::string::npos) << lines[0];
     }
+}
+
+// Not a number changes nothing, [gate 0( returns the output to the input
+// through a short join and [gate 1( starts a take at the next block: the
+// first repeat after it replays the input from there.
+TEST(Gate, ShutGivesTheInputAndOpeningStartsATakeThere)
+{
+    const int unset = 40 * 64, shut = 79 * 64, open = 313 * 64, samples = 600 * 64;
+    Rig rig(samples);
+    rig.start();
+    runSamples(unset);
+    sendTo(rig.effectBoxObject(), "gate", {floatAtom(kNaN)});
+    runSamples(shut - unset);
+    sendTo(rig.effectBoxObject(), "gate", {floatAtom(0)});
+    runSamples(open - shut);
+    sendTo(rig.effectBoxObject(), "gate", {floatAtom(1)});
+    runSamples(samples - open);
+    dspOff();
+    const std::vector<float> out = rig.output();
+    EXPECT_NE(out[shut], static_cast<float>(shut + 1)) << "the join starts where the gate shut";
+    for (int n = shut + 32; n < open; ++n) ASSERT_EQ(out[n], static_cast<float>(n + 1)) << "not the input at " << n;
+    bool repeated = false;
+    for (const Slice &s : slicesOf(out)) {
+        if (s.start <= open || s.live()) continue;
+        EXPECT_EQ(s.take, open) << "the first repeat at " << s.start;
+        repeated = true;
+        break;
+    }
+    EXPECT_TRUE(repeated);
 }
