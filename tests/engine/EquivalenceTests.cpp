@@ -1,13 +1,13 @@
 // The engine's block loop against the plain sample-by-sample loop it stands
-// for: two ritornel~ boxes in real Pd get the same long random sequence of
-// settings, block sizes and inputs, one through doTheProcess and one through
-// the loop below, and must give the same output and state to the bit.
+// for: two engines get the same long random sequence of settings, block
+// sizes and inputs, one through doTheProcess and one through the loop below,
+// and must give the same output and state to the bit.
 #include "DenormalMode.h"
+#include "EngineRig.h"
+#include "FloatBits.h"
 #include "LFO.h"
 #include "ParameterMappings.h"
-#include "PdHarness.h"
 #include "ReplayKernel.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -146,14 +146,12 @@ struct Script {
 };
 
 struct Pair {
-    Patch patch{"#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n"};
-    RepeatEngine &engine = *patch.effect(0);
-    RepeatEngine &plain = *patch.effect(1);
+    RepeatEngine engine, plain;
 
     Pair()
     {
-        engine.createAudioBuffers(sys_getsr());
-        plain.createAudioBuffers(sys_getsr());
+        engine.createAudioBuffers(enginetest::rate());
+        plain.createAudioBuffers(enginetest::rate());
     }
 
     // both start from the same state and the same random draws
