@@ -281,8 +281,17 @@ private:
         for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
     }
 
-    static uint32_t bpmIndex() { return params::indexOf("bpm"); }
-    static uint32_t takeIndex() { return params::indexOf("take"); }
+    // looked up once: run() reads the tempo's at every block
+    static uint32_t bpmIndex()
+    {
+        static const uint32_t index = params::indexOf("bpm");
+        return index;
+    }
+    static uint32_t takeIndex()
+    {
+        static const uint32_t index = params::indexOf("take");
+        return index;
+    }
 
     const params::NoteValue &takeNote() const
     {
