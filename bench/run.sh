@@ -9,8 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
-# valgrind counts; lilv hosts the plugin beside x42's nodelay
-bash "$root/tools/install-deps.sh" build valgrind liblilv-dev x42-plugins
+# the plugin runs beside x42's nodelay
+bash "$root/tools/install-deps.sh" build x42-plugins
 bash "$root/tools/build.sh" >/dev/null
 log=$(mktemp)
 work=$(mktemp -d)
