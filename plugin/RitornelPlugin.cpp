@@ -109,7 +109,7 @@ void describeOwn(const params::OwnParameter &own, Parameter &p)
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
-        : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
+        : Plugin(params::kCount, DISTRHO_PLUGIN_WANT_PROGRAMS ? params::kPresetCount : 0, 1), channels_(), channelCount_(0), values_(), given_(),
           stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
@@ -158,7 +158,14 @@ protected:
         }
     }
 
+#if DISTRHO_PLUGIN_WANT_PROGRAMS
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
+
+    void loadProgram(uint32_t index) override
+    {
+        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
+    }
+#endif
 
     void initState(uint32_t, State &state) override
     {
@@ -186,11 +193,6 @@ protected:
             if (ran_) stage_.glideTo(outputSetting());
             else stage_.jumpTo(outputSetting());
         }
-    }
-
-    void loadProgram(uint32_t index) override
-    {
-        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
     }
 
     String getState(const char *key) const override
