@@ -51,8 +51,8 @@ void enumerate(Parameter &p, uint32_t count, const char *(*label)(uint32_t))
     for (uint32_t k = 0; k < count; ++k) p.enumValues.values[k] = ParameterEnumerationValue(static_cast<float>(k), label(k));
 }
 
-const char *rateLabel(uint32_t row) { return kTempoRates[row].label; }
-const char *shapeLabel(uint32_t shape) { return kShapeNames[shape]; }
+const char *rateLabel(uint32_t row) { return params::kRateLabels[row]; }
+const char *shapeLabel(uint32_t shape) { return params::kShapeLabels[shape]; }
 const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
 
 void describeTableControl(const controls::Control &row, Parameter &p)
@@ -61,7 +61,7 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     p.name = row.label;
     p.symbol = row.symbol;
     p.unit = row.unit;
-    p.description = row.ends;
+    p.description = params::descriptionOf(row);
     p.ranges = ParameterRanges(row.factory, row.min, row.max);
     p.groupId = groupOf(row.symbol);
     if (isLogarithmic(row.symbol)) p.hints |= kParameterIsLogarithmic;
@@ -74,8 +74,6 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     if (std::strcmp(row.symbol, "bpm") == 0) {
         p.ranges.min = mapping::hostTempoMinBpm;
         p.ranges.max = mapping::hostTempoMaxBpm;
-        p.description = "The tempo the LFOs follow when the host sends none or Follow host tempo is off; "
-                        "the host's tempo is used from 20 to 999 bpm and held at the nearer end outside";
     }
 }
 

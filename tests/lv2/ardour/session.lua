@@ -81,6 +81,28 @@ local presets = {
   {"Factory: light buzz", 27, 81, 120}, {"Subtle stutter", 4, 400, 120}, {"Long take, slow drift", 12, 999, 120},
   {"Fast random haze", 90, 30, 268.5}, {"No repeats", 1.92, 81, 120},
 }
+-- every menu of the LV2 as Ardour lists it: each row once, by its value
+local menus = {["Divisor LFO rate"] = 24, ["Take LFO rate"] = 24, ["Divisor LFO shape"] = 8, ["Take LFO shape"] = 8,
+               ["Take in note values"] = 15}
+local function check_menus(proc)
+  if format ~= "lv2" then return end
+  local plug = proc:to_insert():plugin(0)
+  for label, n in pairs(menus) do
+    local pid = plug:nth_parameter(params(proc)[label], true)
+    local _, pd = plug:get_parameter_descriptor(pid, ARDOUR.ParameterDescriptor())
+    local rows = {}
+    for text, value in pairs(ARDOUR.LuaAPI.desc_scale_points(pd[2])) do rows[#rows + 1] = value .. "=" .. text end
+    table.sort(rows, function(a, b) return tonumber(a:match("^[^=]+")) < tonumber(b:match("^[^=]+")) end)
+    for k = 0, n - 1 do
+      if rows[k + 1] == nil or tonumber(rows[k + 1]:match("^[^=]+")) ~= k then
+        fail(string.format("Ardour lists %d of %d values for %s: %s", #rows, n, label, table.concat(rows, ", ")))
+      end
+    end
+    if #rows ~= n then fail(string.format("Ardour lists %d values for %s", #rows, label)) end
+  end
+  print("ok: every menu value listed")
+end
+
 local function load_presets(proc)
   local plug = proc:to_insert():plugin(0)
   local listed = 0
@@ -122,7 +144,10 @@ if step == "save" then
     local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
     if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
     t:add_processor_by_index(p, 1, nil, true)
-    if n == 1 then load_presets(p) end
+    if n == 1 then
+      check_menus(p)
+      load_presets(p)
+    end
     for _, v in ipairs(settings) do set(p, v[1], v[n + 1]) end
   end
   play(s, 0, 1000000)
