@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 using namespace claptest;
 
@@ -100,6 +102,36 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     }
     EXPECT_TRUE(p.at("Bypass").flags & CLAP_PARAM_IS_BYPASS);
     EXPECT_TRUE(p.at("Tempo in use").flags & CLAP_PARAM_IS_READONLY);
+}
+
+// Each rate row reads as the rate it runs at, "N cycles / M beats", in
+// every rate menu; every shape and note value has a label of its own.
+TEST_P(Clap, MenusSayWhatEachRowIs)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    for (const char *menu : {"Divisor LFO rate", "Take LFO rate"})
+        for (int row = 0; row < TempoRateTable::rowCount; ++row) {
+            const std::string shown = fx.text(menu, row);
+            SCOPED_TRACE(std::string(menu) + ": " + shown);
+            int cycles = 0, beats = 1, end = 0;
+            char cycleWord[8] = "", beatWord[8] = "";
+            if (std::sscanf(shown.c_str(), "%d %7s / %d %7s%n", &cycles, cycleWord, &beats, beatWord, &end) != 4) {
+                beats = 1;
+                ASSERT_EQ(2, std::sscanf(shown.c_str(), "%d %7s / beat%n", &cycles, cycleWord, &end));
+                EXPECT_STREQ("", shown.c_str() + end);
+            } else {
+                EXPECT_STREQ("beats", beatWord);
+            }
+            EXPECT_STREQ(cycles == 1 ? "cycle" : "cycles", cycleWord);
+            EXPECT_FLOAT_EQ(kTempoRates[row].rate, static_cast<float>(cycles) / static_cast<float>(beats));
+        }
+    for (const auto &menu : {std::make_pair("Divisor LFO shape", 8), std::make_pair("Take in note values", 15)}) {
+        std::set<std::string> labels;
+        for (int row = 0; row < menu.second; ++row) labels.insert(fx.text(menu.first, row));
+        EXPECT_EQ(static_cast<size_t>(menu.second), labels.size()) << menu.first;
+    }
 }
 
 // The ids saved sessions and automation hold: these numbers never change.
