@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
-bash "$root/tools/build.sh" >/dev/null
+bash "$root/tools/build.sh" -DRITORNEL_BENCH=ON >/dev/null
 log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT
