@@ -18,7 +18,7 @@
 #   target_cmake_args   the configure arguments, one per line
 #   target_test         runs the tests of the configured build in $build
 # and may use the helpers below ($root, $build, $jobs, need_packages,
-# private_apt, papt, native_reference, run_ctest, step).
+# private_apt, papt, native_reference and $reference, run_ctest, step).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -109,15 +109,16 @@ run_ctest() {
     (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 
-# The native build in build/, with what the platform renders are compared
-# with: the in-host test external and the seed clock. Prints the folder.
+# The native build in build/, with its tests, which the platform's renders
+# are compared with: the in-host test external, the seed clock, and the
+# plugins as CLAP and LV2 with their hosts. Its folder is $reference.
+reference=$root/build
 native_reference() {
-    cmake -S "$root" -B "$root/build" >/dev/null
-    cmake --build "$root/build" --target ritornel_hosttest ritornel_seedclock -j"$jobs" >/dev/null
-    # and the plugins as CLAP with their host, which the platform's plugins are held against
-    cmake --build "$root/build" --target claprender lv2render ritornel_mono_clap ritornel_stereo_clap \
-        ritornel_mono_lv2 ritornel_stereo_lv2 -j"$jobs" >/dev/null
-    echo "$root/build"
+    { cmake -S "$root" -B "$reference" -DRITORNEL_TESTS=ON &&
+      cmake --build "$reference" --target ritornel_hosttest ritornel_seedclock -j"$jobs" &&
+      cmake --build "$reference" --target claprender lv2render ritornel_mono_clap ritornel_stereo_clap \
+          ritornel_mono_lv2 ritornel_stereo_lv2 -j"$jobs"; } >"$build/reference.log" 2>&1 ||
+        { echo "the native build with tests failed, see $build/reference.log" >&2; return 1; }
 }
 
 # shellcheck source=/dev/null
@@ -133,9 +134,10 @@ step "foreign Pd for $target"
 target_prepare
 
 step "build into $build"
-mapfile -t cmake_args < <(target_cmake_args)
-# warning-free on every platform, as the native builds are
-cmake -S "$root" -B "$build" "${cmake_args[@]}" -DRITORNEL_WERROR=ON >/dev/null
+target_cmake_args >"$build/cmake-args"
+mapfile -t cmake_args <"$build/cmake-args"
+# with the tests, warning-free on every platform, as the native builds are
+cmake -S "$root" -B "$build" -DRITORNEL_TESTS=ON "${cmake_args[@]}" -DRITORNEL_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --build "$build" --target deken | grep '^wrote '
 [ -n "$build_only" ] && { step "built"; exit 0; }

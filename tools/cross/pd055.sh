@@ -60,8 +60,9 @@ LAUNCHER
 }
 
 target_cmake_args() {
-    printf '%s\n' "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
-        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+    native_reference
+    printf '%s\n' "-DPD_EXECUTABLE=$build/bin/pd" \
+        "-DRITORNEL_REFERENCE_BUILD=$reference" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 # The tests that run no Pd ran in the native build already: the unit tests
