@@ -18,7 +18,8 @@
 #   target_cmake_args   the configure arguments, one per line
 #   target_test         runs the tests of the configured build in $build
 # and may use the helpers below ($root, $build, $jobs, need_packages,
-# private_apt, papt, native_reference and $reference, run_ctest, step).
+# private_apt, papt, debian_mirror, native_reference and $reference,
+# run_ctest, step).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -101,6 +102,26 @@ Acquire::Languages "none";
 EOF
 }
 papt() { LC_ALL=C APT_CONFIG=$build/apt/apt.conf apt-get -q "$@"; }
+
+# The URI of the machine's Debian archive: the first source that serves the
+# machine's own release, in one-line or in deb822 form.
+debian_mirror() {
+    local codename uri
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed -E 's/\[[^]]*\]//' | awk -v s="$codename" '$1 == "deb" && $3 == s { print $2; exit }')
+    [ -n "$uri" ] || uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$codename" '
+        BEGIN { RS = ""; FS = "\n" }
+        { uri = ""; ok = 0
+          for (i = 1; i <= NF; i++) {
+              n = split($i, w, /[ \t]+/)
+              if (w[1] == "URIs:") uri = w[2]
+              if (w[1] == "Suites:") for (j = 2; j <= n; j++) if (w[j] == s) ok = 1
+          }
+          if (ok && uri != "") { print uri; exit } }')
+    [ -n "$uri" ] || { echo "no Debian source for $codename in /etc/apt" >&2; return 1; }
+    echo "$uri"
+}
 
 # run_ctest DIR [ctest arguments]: the configured tests in DIR, in parallel.
 run_ctest() {
