@@ -158,7 +158,8 @@ debian_packages() {
     names=$(in_root 60 "$dir" 'lv2ls -n | grep "^Ritornel" | sort')
     [ "$names" = "$(printf 'Ritornel\nRitornel Stereo')" ] || { echo "lv2ls lists: $(in_root 60 "$dir" 'lv2ls -n')"; return 1; }
     echo "ritornel-lv2: lv2ls lists Ritornel and Ritornel Stereo"
-    in_root 300 "$dir" 'ritornel-render /root/drumloop.wav /root/demo.wav >/dev/null'
+    in_root 300 "$dir" 'ritornel-render /root/drumloop.wav /root/demo.wav >/dev/null' ||
+        { echo "ritornel-render of pd-ritornel failed"; return 1; }
     same_render "ritornel-render of pd-ritornel" "$dir/root/demo.wav"
 }
 
