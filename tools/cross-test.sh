@@ -2,9 +2,11 @@
 # Cross-builds ritornel~ for another platform and runs the test suite there,
 # inside that platform's own Pd: Debian's ARM Pd under qemu-user, or Pd for
 # Windows under wine; or builds it natively and runs the tests that run Pd
-# in another Pd release (pd055: Pd 0.55 in a Debian trixie root).
+# in another Pd release (pd055: Pd 0.55 in a Debian trixie root), or the
+# README's first command and the Debian packages on a fresh machine
+# (cleanroot: clean Debian 12 roots).
 #
-# usage: bash tools/cross-test.sh arm64|armhf|windows|pd055 [--build-only]
+# usage: bash tools/cross-test.sh arm64|armhf|windows|pd055|cleanroot [--build-only]
 #
 # Everything lands in build-TARGET/: what the target fetches once and keeps
 # (the foreign Pd and its libraries), the build (the external at

@@ -19,7 +19,7 @@ release=bookworm
 apt_cache=$build/apt-cache
 
 target_packages() {
-    printf '%s\n' debootstrap debhelper dpkg-dev lintian
+    printf '%s\n' debootstrap debhelper dpkg-dev lintian git
 }
 
 target_prepare() {
