@@ -6,9 +6,10 @@
 #   first command, bash tools/demo.sh, which installs its own packages with
 #   the root's apt; its out/demo.wav must equal this machine's render to the
 #   bit; then "cmake --install" into a prefix, where Pd finds [ritornel~];
-# - the Debian packages, built here from another clean copy, no warning in
-#   their build and none from lintian, are installed by apt into another
-#   copy: there Pd creates [ritornel~] with no path and opens its help
+# - the Debian packages, built from another clean copy of the tree in
+#   another copy of the root with only what debian/control asks for, no
+#   warning in their build and none from lintian, are installed by apt into
+#   a third copy: there Pd creates [ritornel~] with no path and opens its help
 #   cleanly, lv2ls lists both plugins, and ritornel-render renders the demo,
 #   to the bit.
 # The build in $build is the product as a user builds it, whose render of
@@ -124,15 +125,21 @@ demo_in_clean_root() {
 
 debian_packages() {
     local dir=$build/deb-root deb=$build/deb console names
-    step "Debian packages, built from a clean tree"
-    rm -rf "$deb"
-    clean_tree "$deb/src"
-    (cd "$deb/src" && DEB_BUILD_OPTIONS="parallel=$jobs" timeout 900 dpkg-buildpackage -us -uc -b) \
-        >"$deb/build.log" 2>&1 || { tail -30 "$deb/build.log"; echo "dpkg-buildpackage failed"; return 1; }
-    if grep -E "[Ww]arning|assertion failure" "$deb/build.log"; then
+    step "Debian packages, built from a clean tree in a clean Debian 12 root"
+    # with only what debian/control asks for beside the minimal system
+    fresh_root "$build/build-root"
+    clean_tree "$build/build-root/root/deb/src"
+    in_root 1200 "$build/build-root" 'cd /root/deb/src && apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./
+        DEB_BUILD_OPTIONS="parallel=$RITORNEL_JOBS" dpkg-buildpackage -us -uc -b' >"$build/deb-build.log" 2>&1 ||
+        { tail -30 "$build/deb-build.log"; echo "dpkg-buildpackage failed, see $build/deb-build.log"; return 1; }
+    if sed -n '/^dpkg-buildpackage: info: source package/,$p' "$build/deb-build.log" | grep -E "[Ww]arning|assertion failure"; then
         echo "the package build printed the lines above"
         return 1
     fi
+    rm -rf "$deb"
+    mkdir -p "$deb"
+    find "$build/build-root/root/deb" -maxdepth 1 -type f -exec cp -t "$deb" {} +
     lintian --fail-on error,warning "$deb"/*.changes || { echo "lintian reports the lines above"; return 1; }
     find "$deb" -maxdepth 1 -name "*.deb" ! -name "*-dbgsym_*" -printf "%f\n" | sort
 
