@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -204,9 +205,10 @@ TEST(Companion, EverySettingByNameReachesEveryObjectInside)
     }
 }
 
-// A wrong setting gives the object's own error line, from each channel, and
-// changes nothing; a wrong mix one line naming the abstraction.
-TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
+// A wrong setting gives the object's error line once, under the
+// abstraction's name, and changes nothing; a mix past 0 to 1 is clipped and
+// said so in one line.
+TEST(Companion, AWrongSettingByNameGivesOneLineNamingTheAbstraction)
 {
     struct Wrong {
         const char *name;
@@ -224,19 +226,28 @@ TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
             const std::vector<std::string> own = plain.lines();
             ASSERT_EQ(own.size(), 1u);
             const std::vector<float> before = storedOf(*inside[0]);
-            EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>(c.objects, own[0]));
+            const std::string named = "error: " + std::string(c.box) + own[0].substr(std::string("error: ritornel~").size());
+            EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>{named});
             for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), before);
         }
-        for (const std::vector<t_atom> &args : {std::vector<t_atom>{symbolAtom("foo")}, std::vector<t_atom>{},
-                                                std::vector<t_atom>{floatAtom(0.5f), floatAtom(1)}}) {
-            const std::vector<std::string> expected = {
-                std::string(c.box) + ": mix takes one number: 0 (dry) to 1 (wet) - as in mix 0.5"};
-            EXPECT_EQ(consoleOf("comp_alone", "mix", args), expected) << c.box;
+        struct Past {
+            float mix;
+            const char *line;
+        };
+        const Past past[] = {{5, "mix 5 is outside 0 (dry) to 1 (wet) - the mix is 1"},
+                             {-0.5f, "mix -0.5 is outside 0 (dry) to 1 (wet) - the mix is 0"}};
+        for (const Past &k : past) {
+            EXPECT_EQ(consoleOf("comp_alone", "mix", {floatAtom(k.mix)}),
+                      std::vector<std::string>{"error: " + std::string(c.box) + ": " + k.line});
+            const std::vector<std::string> printed = consoleOf("comp_alone", "print", {});
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_NE(printed[0].find(std::string(", mix ") + (k.mix > 1 ? "1" : "0")), std::string::npos) << printed[0];
         }
     }
 }
 
-// print posts the settings of the object inside, the mix last, in one line.
+// print posts the settings of the object inside, the mix last, in one line
+// under the abstraction's name.
 TEST(Companion, PrintShowsTheSettingsAndTheMix)
 {
     const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6.6, divisor-depth 0.333, "
@@ -246,11 +257,11 @@ TEST(Companion, PrintShowsTheSettingsAndTheMix)
         Patch p(companionPatch(c) + "#X obj 300 100 r comp_float;\n#X connect 4 0 0 " +
                 std::to_string(c.namesInlet) + ";\n");
         EXPECT_EQ(consoleOf("comp_alone", "print", {}),
-                  std::vector<std::string>{"ritornel~: " + factory + ", mix 1"});
+                  std::vector<std::string>{std::string(c.box) + ": " + factory + ", mix 1"});
         sendMessage("comp_alone", "mix", {floatAtom(0.25f)});
         sendMessage("comp_alone", "take-shape", {symbolAtom("thorn")});
         EXPECT_EQ(consoleOf("comp_alone", "print", {}),
-                  std::vector<std::string>{"ritornel~: divisor 27, take 81, bpm 120, divisor-rate 6.6, "
+                  std::vector<std::string>{std::string(c.box) + ": divisor 27, take 81, bpm 120, divisor-rate 6.6, "
                                            "divisor-depth 0.333, divisor-shape sine, take-rate 0, take-depth 0.06, "
                                            "take-shape thorn, mix 0.25"});
         sendFloat("comp_float", 0.75f);  // a plain number at that inlet is the mix
@@ -260,38 +271,51 @@ TEST(Companion, PrintShowsTheSettingsAndTheMix)
     }
 }
 
-// Wrong creation arguments: one line naming the abstraction and what it
-// takes, and the defaults; right ones say nothing.
+// Creation arguments: what was given, if anything of it is not in effect, in
+// one line naming the abstraction, with what is in effect; a wrong argument
+// keeps the good ones beside it; right ones say nothing.
 TEST(Companion, WrongArgumentsGiveOneLineNamingTheAbstraction)
 {
     struct Case {
         const char *arguments;
         const char *line;  // after "NAME: arguments "; null for none
-        float tempo;
+        float mix, bpm;
     };
     const Case cases[] = {
-        {"foo bar", "foo bar ignored", 63.0f / 423.0f},
-        {"0.5 96 3", "0.5 96 3 ignored", 63.0f / 423.0f},
-        {"0.5 fast", "0.5 fast ignored", 63.0f / 423.0f},
-        {"\\$1", nullptr, 63.0f / 423.0f},  // $1 of a top-level patch is 0: the mix 0
-        {"0.5 96", nullptr, 39.0f / 423.0f},
-        {"0", nullptr, 63.0f / 423.0f},
+        {"foo bar", "foo bar read as mix 1 and bpm 120", 1, 120},
+        {"0.5 96 3", "0.5 96 3 read as mix 0.5 and bpm 96", 0.5f, 96},
+        {"0.5 fast", "0.5 fast read as mix 0.5 and bpm 120", 0.5f, 120},
+        {"foo 96", "foo 96 read as mix 1 and bpm 96", 1, 96},
+        {"2 1000", "2 1000 read as mix 1 and bpm 480", 1, 480},
+        {"-1 20", "-1 20 read as mix 0 and bpm 57", 0, 57},
+        {"\\$1", nullptr, 0, 120},  // $1 of a top-level patch is 0: the mix 0
+        {"0.5 96", nullptr, 0.5f, 96},
+        {"0 0", nullptr, 0, 120},
+        {"1 480", nullptr, 1, 480},
     };
     for (const Companion &c : kCompanions) {
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(c.box) + " " + k.arguments);
             ConsoleCapture console;
-            Patch p("#X obj 10 10 " + std::string(c.box) + " " + k.arguments + ";\n");
+            Patch p("#X obj 10 10 " + std::string(c.box) + " " + k.arguments + ";\n#X obj 10 100 r comp_alone;\n"
+                    "#X connect 1 0 0 " + std::to_string(c.namesInlet) + ";\n");
             std::vector<std::string> lines;
             for (const std::string &line : console.lines())
                 if (line.rfind("ritornel~ ", 0) != 0 && line.rfind("ritornel~: right-click", 0) != 0)
                     lines.push_back(line);
             std::vector<std::string> expected;
             if (k.line)
-                expected.push_back(std::string(c.box) + ": arguments " + k.line +
-                                   " - it takes the mix (0 dry to 1 wet) and the bpm - as in " + c.box + " 0.5 96");
+                expected.push_back("error: " + std::string(c.box) + ": arguments " + k.line +
+                                   " - it takes the mix (0 dry to 1 wet) and the bpm (57 to 480) - as in " + c.box +
+                                   " 0.5 96");
             EXPECT_EQ(lines, expected);
-            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().tempoParam, k.tempo);
+            for (const RepeatEngine *fx : effectsInside(p.object(0)))
+                EXPECT_EQ(fx->state().tempoParam, mapping::bpmToTempo(k.bpm));
+            char mix[32];
+            std::snprintf(mix, sizeof mix, ", mix %g", double(k.mix));
+            const std::vector<std::string> printed = consoleOf("comp_alone", "print", {});
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_NE(printed[0].find(mix), std::string::npos) << printed[0];
         }
     }
 }

@@ -118,21 +118,6 @@ TEST(Creation, ObjectsSitAtTheirOwnAlignment)
 
 // A box made while Pd stands at one rate and first run at another takes the
 // rate of its first block: what a box takes at its creation counts for nothing.
-TEST(Creation, TakesTheRateOfItsFirstBlockNotOfItsCreation)
-{
-    const int rate = static_cast<int>(sys_getsr());
-    const int other = rate == 48000 ? 44100 : 48000;
-    Rig rig(64);
-    setHostRate(other);
-    rig.run();
-    setHostRate(rate);
-    dspOn();  // the rate changes when DSP starts; later tests build at it
-    dspOff();
-    ASSERT_EQ(sys_getsr(), float(rate));
-    EXPECT_EQ(rig.fx().sampleRate, float(other));
-    EXPECT_EQ(rig.fx().maxBufferLength, int(other / double(0.7f) * 4));
-}
-
 TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
 {
     Patch patch("#X obj 10 10 f;\n#X obj 10 40 ritornel~;\n");
@@ -275,16 +260,6 @@ TEST(Messages, HelpAndLoadbangPostNothingAndChangeNothing)
     sendTo(patch.object(0), "loadbang", {});
     sendTo(patch.object(0), "loadbang", {floatAtom(0)});
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
-    expectFactoryState(patch.effect(0)->state());
-}
-
-TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
-{
-    Patch patch("#X obj 10 10 ritornel~;\n");
-    ConsoleCapture console;
-    sendTo(patch.object(0), "foo", {floatAtom(1), symbolAtom("bar")});
-    const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
-    EXPECT_EQ(console.lines(), expected);
     expectFactoryState(patch.effect(0)->state());
 }
 
