@@ -198,7 +198,7 @@ void ritornel::printSettings(int argc, t_atom *argv)
         append(line, sizeof line, ", ");
         append(line, sizeof line, words);
     }
-    post("%s: %s", consoleName(), line);
+    if (!quiet_) post("%s: %s", consoleName(), line);
 }
 
 void ritornel::setByName(const t_symbol *name, int argc, const t_atom *argv)

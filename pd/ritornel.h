@@ -34,8 +34,8 @@ public:
     // "print": the current settings, as they would be typed, in one line
     void printSettings(int argc, t_atom *argv);
     // "console NAME": the name its console lines begin with (an abstraction
-    // gives its own); "console off": wrong messages pass without a line, for
-    // a second channel that gets the messages its first one answers.
+    // gives its own); "console off": it posts nothing, for a second channel
+    // that gets the messages its first one answers.
     void setConsole(int argc, t_atom *argv);
     // "report WORDS": one error line of WORDS under that name, for an
     // abstraction that finds a message wrong
@@ -59,7 +59,7 @@ private:
     static void addNamedMessages(t_classid c);
 
     __attribute__((noinline, cold)) void silence();
-    // One error line "NAME: ..." unless this box was told to keep quiet.
+    // One error line "NAME: ..." unless the box keeps quiet.
     void complain(const char *format, ...) __attribute__((format(printf, 2, 3)));
     const char *consoleName() const { return consoleName_->s_name; }
 
