@@ -250,7 +250,7 @@ TEST(Companion, AWrongSettingByNameGivesOneLineNamingTheAbstraction)
 // under the abstraction's name.
 TEST(Companion, PrintShowsTheSettingsAndTheMix)
 {
-    const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6.6, divisor-depth 0.333, "
+    const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6, divisor-depth 0.333, "
                                 "divisor-shape sine, take-rate 0, take-depth 0.06, take-shape sawtooth";
     for (const Companion &c : kCompanions) {
         SCOPED_TRACE(c.box);
@@ -261,7 +261,7 @@ TEST(Companion, PrintShowsTheSettingsAndTheMix)
         sendMessage("comp_alone", "mix", {floatAtom(0.25f)});
         sendMessage("comp_alone", "take-shape", {symbolAtom("thorn")});
         EXPECT_EQ(consoleOf("comp_alone", "print", {}),
-                  std::vector<std::string>{std::string(c.box) + ": divisor 27, take 81, bpm 120, divisor-rate 6.6, "
+                  std::vector<std::string>{std::string(c.box) + ": divisor 27, take 81, bpm 120, divisor-rate 6, "
                                            "divisor-depth 0.333, divisor-shape sine, take-rate 0, take-depth 0.06, "
                                            "take-shape thorn, mix 0.25"});
         sendFloat("comp_float", 0.75f);  // a plain number at that inlet is the mix

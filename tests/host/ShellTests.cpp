@@ -38,7 +38,7 @@ void expectFactoryState(const RepeatEngine::State &fx)
                             fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
                             fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam,
                             fx.crossfadeParam, fx.wetGain, fx.dryGain};
-    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.286956519f, 0.333f, 0.0f,
+    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.260869563f, 0.333f, 0.0f,
                              0.0f, 0.06f, 0.428571433f, 0.06f, 1.0f, 0.0f};
     for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i)
         EXPECT_EQ(bitsOf(stored[i]), bitsOf(factory[i])) << "setting " << i << ": " << stored[i];
