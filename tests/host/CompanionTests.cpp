@@ -205,6 +205,64 @@ TEST(Companion, EverySettingByNameReachesEveryObjectInside)
     }
 }
 
+// A value at each numbered inlet stores, in every ritornel~ inside, what the
+// same setting by name stores (the tempo inlet takes bpm, as "bpm" does).
+TEST(Companion, EachNumberedInletStoresWhatItsNameStores)
+{
+    for (const Companion &c : kCompanions) {
+        const int firstControl = c.namesInlet - controls::kInletCount;  // the divisor's, as "#X connect" counts
+        for (const controls::Control &row : controls::kControls) {
+            if (!row.inlet) continue;
+            const controls::Control &named = std::string(row.name) == "tempo" ? *controls::named("bpm") : row;
+            const float value = named.kind == controls::Kind::number ? named.min + 0.3f * (named.max - named.min)
+                              : named.kind == controls::Kind::rateRow ? 17.0f : 5.0f;
+            SCOPED_TRACE(std::string(c.box) + " " + named.name);
+            const std::string inlet = std::to_string(firstControl + row.inlet - 2);
+            Patch p("#X obj 10 10 " + std::string(c.box) + ";\n#X obj 10 60 " + c.box + ";\n"
+                    "#X obj 10 100 r comp_number;\n#X obj 200 100 r comp_name;\n"
+                    "#X connect 2 0 0 " + inlet + ";\n#X connect 3 0 1 " + std::to_string(c.namesInlet) + ";\n");
+            sendFloat("comp_number", value);
+            sendMessage("comp_name", named.name, {floatAtom(value)});
+            const std::vector<RepeatEngine *> byNumber = effectsInside(p.object(0)), byName = effectsInside(p.object(1));
+            ASSERT_EQ(byNumber.size(), c.objects);
+            ASSERT_EQ(byName.size(), c.objects);
+            for (size_t k = 0; k < c.objects; ++k) EXPECT_EQ(storedOf(*byNumber[k]), storedOf(*byName[k])) << k;
+            const RepeatEngine fresh;
+            EXPECT_NE(storedOf(*byName[0]), storedOf(fresh)) << "the value is not the factory setting";
+        }
+    }
+}
+
+// ritornel-stereo~ keeps its channels apart: different signals left and
+// right come out dry at mix 0 and each as a plain ritornel~ plays it at mix 1.
+TEST(Companion, StereoKeepsItsChannelsApartAtMixZeroAndOne)
+{
+    const char *const arrays[] = {"st_l", "st_r", "st_pl", "st_pr", "st_inl", "st_inr"};
+    for (const char *mix : {"0", "1"}) {
+        SCOPED_TRACE(std::string("mix ") + mix);
+        std::string text = "#X obj 10 10 sig~ 1;\n#X obj 10 40 rpole~ 1;\n#X obj 200 40 osc~ 440;\n"
+                           "#X obj 10 80 ritornel-stereo~ " + std::string(mix) + ";\n"
+                           "#X obj 300 80 ritornel~;\n#X obj 400 80 ritornel~;\n";
+        for (const char *a : arrays) text += "#X obj 10 120 tabwrite~ " + std::string(a) + ";\n";
+        text += "#X obj 500 10 r st_rec;\n";
+        for (const char *a : arrays) text += "#X obj 10 160 array define " + std::string(a) + " " + std::to_string(kSamples) + ";\n";
+        text += "#X connect 0 0 1 0;\n#X connect 1 0 3 0;\n#X connect 2 0 3 1;\n#X connect 1 0 4 0;\n#X connect 2 0 5 0;\n"
+                "#X connect 3 0 6 0;\n#X connect 3 1 7 0;\n#X connect 4 0 8 0;\n#X connect 5 0 9 0;\n"
+                "#X connect 1 0 10 0;\n#X connect 2 0 11 0;\n";
+        for (int t = 6; t <= 11; ++t) text += "#X connect 12 0 " + std::to_string(t) + " 0;\n";
+        Patch p(text);
+        dspOn();
+        runSamples(kGlideSamples);
+        sendBang("st_rec");
+        runSamples(kSamples);
+        dspOff();
+        const std::vector<float> left = arrayData("st_l"), right = arrayData("st_r");
+        ASSERT_NE(arrayData("st_inl"), arrayData("st_inr"));
+        EXPECT_EQ(left, arrayData(*mix == '0' ? "st_inl" : "st_pl"));
+        EXPECT_EQ(right, arrayData(*mix == '0' ? "st_inr" : "st_pr"));
+    }
+}
+
 // A wrong setting gives the object's error line once, under the
 // abstraction's name, and changes nothing; a mix past 0 to 1 is clipped and
 // said so in one line.
