@@ -57,6 +57,7 @@ void RepeatEngine::makeAudioBuffer(float rate)
     // Plain malloc: a failure leaves the buffer absent instead of ending the
     // host, which can try again at a later block.
     audioBuffer = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(maxBufferLength)));
+    openBuffer = gate.shut ? nullptr : audioBuffer;
 }
 
 void RepeatEngine::fitAudioBuffers(float rate)
@@ -70,25 +71,32 @@ void RepeatEngine::fitAudioBuffers(float rate)
 
 // Most blocks hold no slice boundary: they need no decision and none of the
 // values that only decisions read. Each way out is a tail call, so the block
-// without a crossfade runs without saving a register.
-void RepeatEngine::playEffect(const float *in, float *out, int32_t count)
+// without a crossfade runs without saving a register. The buffer tested is
+// null while the gate is shut as well: one test for both (defaults, block 1:
+// 58.5 instead of 77.3 instructions per sample with the gate tested apart).
+void RepeatEngine::doTheProcess(const float *in, float *out, int32_t count)
 {
-    if (audioBuffer && count > 0 && count <= sliceLength - readIndex) {
+    if (openBuffer && count > 0 && count <= sliceLength - readIndex) {
         if (crossfadeRemaining > 0) return fadeAndPlay(in, out, count);
         return plainRun(in, out, count);
     }
     processBlock(in, out, count);
 }
 
-void RepeatEngine::doTheProcess(const float *in, float *out, int32_t count)
+// Out of line, so that the blocks without a decision stay a short call:
+// defaults, block 1: 59.9 instead of 82.6 instructions per sample. The gate
+// is tested here, apart from them (defaults, block 1: 58.5 instead of 79.2
+// instructions per sample with the test in the short call).
+__attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float *out, int32_t count)
 {
     if (gate.shut) return playShut(in, out, count);
-    playEffect(in, out, count);
+    playBlock(in, out, count);
 }
 
-// Out of line, so that the blocks without a decision stay a short call:
-// defaults, block 1: 59.9 instead of 82.6 instructions per sample.
-__attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float *out, int32_t count)
+// Inlined into the block with decisions, which then pays no call more for
+// the gate (a decision at every sample, block 64: 11.6 instead of 11.8
+// instructions per sample).
+__attribute__((always_inline)) inline void RepeatEngine::playBlock(const float *in, float *out, int32_t count)
 {
     if (!audioBuffer) {
         for (int32_t i = 0; i < count; ++i) out[i] = 0.0f;
@@ -114,6 +122,32 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
         else plainRun(in + i, out + i, run);
         i += run;
     }
+}
+
+// The effect plays on under the join, then unheard; past the join the output
+// is the input bit for bit. `in` may be `out`: each chunk of the input is
+// kept before the effect overwrites it. A block without a decision plays as
+// one with them does, to the bit.
+void RepeatEngine::playShut(const float *in, float *out, int32_t count)
+{
+    const int32_t chunk = 64;
+    float dry[chunk];
+    for (int32_t done = 0; done < count; done += chunk) {
+        const int32_t n = count - done < chunk ? count - done : chunk;
+        std::memcpy(dry, in + done, sizeof(float) * static_cast<size_t>(n));
+        playBlock(in + done, out + done, n);
+        joinInput(dry, out + done, n);
+    }
+}
+
+void RepeatEngine::joinInput(const float *dry, float *out, int32_t n)
+{
+    int32_t k = 0;
+    for (; k < n && gate.joinRemaining > 0; ++k, --gate.joinRemaining) {
+        out[k] = static_cast<float>(out[k] * static_cast<double>(gate.oldGain) + dry[k] * static_cast<double>(gate.newGain));
+        crossfade::step(gate.oldGain, gate.newGain, gate.rotCos, gate.rotSin);
+    }
+    std::memcpy(out + k, dry + k, sizeof(float) * static_cast<size_t>(n - k));
 }
 
 // The values a block's decisions share follow the settings alone: while no
@@ -332,10 +366,8 @@ void RepeatEngine::decideSlice(BlockSettings &block)
     const bool newTake = writeIndex >= takeLength;
     if (newTake) startTake(block);
     chooseSliceLength(block);
-    // a slice that covered its whole take gets no crossfade into the next,
-    // nor does the input alone before a gate that opened
-    if (newTake && (prevSliceLength >= previousTake || gate.dryBeforeTake)) {
-        gate.dryBeforeTake = false;
+    // a slice that covered its whole take gets no crossfade into the next
+    if (newTake && prevSliceLength >= previousTake) {
         crossfadeLength = 0;
         crossfadeRemaining = 0;
         return;

@@ -5,8 +5,6 @@
 
 #include "modulation/Truncate.h"
 
-#include <cstring>
-
 void RepeatEngine::setGate(float f)
 {
     if (f > 0.0f) openGate();
@@ -14,16 +12,18 @@ void RepeatEngine::setGate(float f)
 }
 
 // The slice playing ends here and the take with it: the next sample starts a
-// new take, joined to what would have followed as every take is, or with no
-// join where the output was the input alone. The LFOs move on over what the
-// slice played.
+// new take, joined to what would have followed as every take is. Where the
+// output was the input alone, the take ends with its slice, as a slice that
+// covers its take does, and no join leads into the next one. The LFOs move
+// on over what the slice played.
 void RepeatEngine::openGate()
 {
-    gate.dryBeforeTake = gate.dryBeforeTake || (gate.shut && gate.joinRemaining == 0);
+    const bool dry = gate.shut && gate.joinRemaining == 0;
     gate.shut = false;
     gate.joinRemaining = 0;
+    openBuffer = audioBuffer;
     if (readIndex < sliceLength) sliceLength = readIndex;
-    takeLength = writeIndex;
+    takeLength = dry || takeLength <= sliceLength ? sliceLength : writeIndex;
 }
 
 // A take's first slice past its crossfade plays the input itself: the output
@@ -33,6 +33,7 @@ void RepeatEngine::shutGate()
 {
     if (gate.shut) return;
     gate.shut = true;
+    openBuffer = nullptr;
     if (readIndex == writeIndex && crossfadeRemaining == 0) {
         gate.joinRemaining = 0;
         return;
@@ -44,29 +45,4 @@ void RepeatEngine::shutGate()
     gate.newGain = start.newGain;
     gate.rotCos = start.rotCos;
     gate.rotSin = start.rotSin;
-}
-
-// The effect plays on under the join, then unheard; past the join the output
-// is the input bit for bit. `in` may be `out`: each chunk of the input is
-// kept before the effect overwrites it.
-void RepeatEngine::playShut(const float *in, float *out, int32_t count)
-{
-    const int32_t chunk = 64;
-    float dry[chunk];
-    for (int32_t done = 0; done < count; done += chunk) {
-        const int32_t n = count - done < chunk ? count - done : chunk;
-        std::memcpy(dry, in + done, sizeof(float) * static_cast<size_t>(n));
-        playEffect(in + done, out + done, n);
-        joinInput(dry, out + done, n);
-    }
-}
-
-void RepeatEngine::joinInput(const float *dry, float *out, int32_t n)
-{
-    int32_t k = 0;
-    for (; k < n && gate.joinRemaining > 0; ++k, --gate.joinRemaining) {
-        out[k] = static_cast<float>(out[k] * static_cast<double>(gate.oldGain) + dry[k] * static_cast<double>(gate.newGain));
-        crossfade::step(gate.oldGain, gate.newGain, gate.rotCos, gate.rotSin);
-    }
-    std::memcpy(out + k, dry + k, sizeof(float) * static_cast<size_t>(n - k));
 }

@@ -34,7 +34,7 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
     : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
-      settingsLearned(false), gate()
+      settingsLearned(false), gate(), openBuffer(nullptr)
 {
     suspend();
     initPresets();

@@ -86,6 +86,9 @@ public:
     // shuts, not a number changes nothing.
     void setGate(float f);
     bool gateOpen() const { return !gate.shut; }
+    // The buffer made and the gate open: the blocks a host can hand over
+    // with no test of its own.
+    bool playsOpen() const { return openBuffer != nullptr; }
 
     // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
     // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
@@ -162,14 +165,14 @@ private:
     // crossfade's do.
     struct Gate {
         bool shut;
-        bool dryBeforeTake;  // the output was the input alone: no join into the next take
         int32_t joinRemaining;
         float oldGain, newGain, rotCos, rotSin;
     };
     Gate gate;
+    float *openBuffer;  // audioBuffer while the gate is open, else null
     void openGate();
     void shutGate();
-    void playEffect(const float *in, float *out, int32_t count);
+    void playBlock(const float *in, float *out, int32_t count);
     void playShut(const float *in, float *out, int32_t count);
     void joinInput(const float *dry, float *out, int32_t n);
 

@@ -84,14 +84,18 @@ bool ritornel::CbDsp()
 // it). Defaults, block 1: 59.9 instead of 65.9 instructions per sample with OutSig().
 void ritornel::CbSignal()
 {
-    if (!engine_.state().audioBuffer) return silence();
+    if (!engine_.playsOpen()) return playApart();
     t_sample *const *vectors = InSig();
     engine_.doTheProcess(vectors[0], vectors[1], Blocksize());
 }
 
-// Apart, so that the blocks with a buffer save no register.
-void ritornel::silence()
+// Without a buffer, silence; with the gate shut, the engine's way back to
+// the input. Apart, so that the blocks that play open save no register, and
+// one test serves both (defaults, block 1: 58.5 instead of 60.5 instructions
+// per sample with the buffer tested here and the gate in the engine).
+void ritornel::playApart()
 {
+    if (engine_.state().audioBuffer) return engine_.doTheProcess(InSig()[0], OutSig()[0], Blocksize());
     t_sample *out = OutSig()[0];
     for (int i = 0; i < Blocksize(); ++i) out[i] = 0;
 }

@@ -58,7 +58,7 @@ private:
     static void bindInlets(t_classid c);
     static void addNamedMessages(t_classid c);
 
-    __attribute__((noinline, cold)) void silence();
+    __attribute__((noinline, cold)) void playApart();
     // One error line "NAME: ..." unless the box keeps quiet.
     void complain(const char *format, ...) __attribute__((format(printf, 2, 3)));
     const char *consoleName() const { return consoleName_->s_name; }

@@ -79,8 +79,8 @@ std::string gateProblems(const std::vector<float> &out, const std::vector<float>
 {
     const size_t from = static_cast<size_t>(open), to = static_cast<size_t>(shut);
     if (out.size() != played.size() || !(from < to && to + 64 < out.size())) return "renders of other lengths";
-    for (size_t n = 0; n < from; ++n)
-        if (!isInput(out, n)) return at("not the input before the gate opened", n);
+    for (size_t n = 0; n < from + 16; ++n)
+        if (!isInput(out, n)) return at("not the input before the gate opened or at its first slice's start", n);
     bool repeated = false;
     for (const Slice &s : slicesOf(out)) {
         if (s.start <= open || s.live()) continue;

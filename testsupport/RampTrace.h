@@ -30,7 +30,8 @@ struct Take {
 std::vector<Take> takesOf(const std::vector<Slice> &slices);
 
 // What is wrong with the output of a ramp through a gate opened at sample
-// `open` and shut at `shut`, or "": the output is the input before `open`;
+// `open` and shut at `shut`, or "": the output is the input before `open`
+// and, with no join, at the start of the take there (its first slice);
 // the first repeat after it replays the take from `open`; up to `shut` it is
 // `played`, the output of the same without the shut; from `shut` it joins
 // the input over 1 to 32 samples, blended all along, and is the input after.

@@ -396,7 +396,8 @@ TEST(Gate, ShutGivesTheInputAndOpeningStartsATakeThere)
     dspOff();
     const std::vector<float> out = rig.output();
     EXPECT_NE(out[shut], static_cast<float>(shut + 1)) << "the join starts where the gate shut";
-    for (int n = shut + 32; n < open; ++n) ASSERT_EQ(out[n], static_cast<float>(n + 1)) << "not the input at " << n;
+    // the input, and no join into the take from the opening on
+    for (int n = shut + 32; n < open + 16; ++n) ASSERT_EQ(out[n], static_cast<float>(n + 1)) << "not the input at " << n;
     bool repeated = false;
     for (const Slice &s : slicesOf(out)) {
         if (s.start <= open || s.live()) continue;
