@@ -92,7 +92,7 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     const struct {
         const char *name;
         double min, max, factory;
-    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -24, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0}};
+    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -26, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0}};
     for (const auto &o : own) {
         SCOPED_TRACE(o.name);
         ASSERT_EQ(1u, p.count(o.name));

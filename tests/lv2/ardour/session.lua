@@ -103,6 +103,17 @@ local function check_menus(proc)
   print("ok: every menu value listed")
 end
 
+-- the defaults as Ardour reads them, exactly (a VST3 host gets them
+-- normalised, and 0 dB came back as 3.6e-07)
+local function check_defaults(proc)
+  local plug = proc:to_insert():plugin(0)
+  for label, value in pairs({["Divisor"] = 27, ["Take length"] = 81, ["Tempo"] = 120, ["Output gain"] = 0}) do
+    local _, pd = plug:get_parameter_descriptor(plug:nth_parameter(params(proc)[label], true), ARDOUR.ParameterDescriptor())
+    if pd[2].normal ~= value then fail(string.format("%s defaults to %.9g, not %g", label, pd[2].normal, value)) end
+  end
+  print("ok: the defaults exact")
+end
+
 local function load_presets(proc)
   local plug = proc:to_insert():plugin(0)
   local listed = 0
@@ -145,6 +156,7 @@ if step == "save" then
     if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
     t:add_processor_by_index(p, 1, nil, true)
     if n == 1 then
+      check_defaults(p)
       check_menus(p)
       load_presets(p)
     end
