@@ -224,4 +224,38 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
     EXPECT_EQ(-1, firstDifference(first, playFrom(8)));
 }
 
+// Values past a parameter's range, which CLAP hands the plugin as they
+// are: each gives what its nearest sane setting gives, not a number the
+// factory one. Heard after the gains' 20 ms glide.
+TEST_P(Clap, ValuesPastTheRangeGiveTheNearestSetting)
+{
+    enum Heard { effect, input };
+    const struct {
+        const char *name;
+        double value;
+        Heard heard;
+    } rows[] = {
+        {"Dry/wet", NAN, effect},
+        {"Dry/wet", 1e30, effect},
+        {"Dry/wet", -5, input},
+        {"Output gain", NAN, effect},
+    };
+    const Case c = GetParam();
+    Module module(c.file);
+    const std::vector<std::vector<float>> in(c.channels, noise(24000, 4));
+    const size_t glided = 2400;
+    auto after = [&](const std::vector<float> &v) { return std::vector<float>(v.begin() + glided, v.end()); };
+    Plugin plain(module, c.id, kRate);
+    const auto wet = plain.process(in, 256);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " " << row.value);
+        Plugin fx(module, c.id, kRate);
+        fx.set(row.name, row.value);
+        const auto out = fx.process(in, 256);
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(-1, firstDifference(after(row.heard == effect ? wet[ch] : in[ch]), after(out[ch])))
+                << "channel " << ch;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));

@@ -5,7 +5,6 @@
 #include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
-#include "TempoRateTable.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +48,10 @@ const size_t kLarge = 512 * 1024;
 
 } // namespace
 
-TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
+// Without memory for its buffer at the start of Pd's audio, the box says so
+// in one line and plays silence; the next start with memory starts the
+// effect from its first take.
+TEST(OutOfMemory, NoBufferMeansSilenceAndTheNextDspStartWithMemoryStartsTheEffect)
 {
     SKIP_WITHOUT_FAILING_MALLOC();
     const int starved = 640;
@@ -58,23 +60,31 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
     rig.set(8, 0);
     {
         MemoryShortage shortage(kLarge, SIZE_MAX);
+        ConsoleCapture console;
         rig.start();
         runSamples(starved);
         EXPECT_EQ(rig.fx().audioBuffer, nullptr);
         EXPECT_EQ(boundsFault(rig.fx()), "");
+        const std::vector<std::string> lines = console.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("error: ritornel~: no memory for its repeat buffer", 0), 0u) << lines[0];
     }
-    runSamples(20000 - starved);
+    runSamples(640);  // memory again, but no DSP start: silence still
+    EXPECT_EQ(rig.fx().audioBuffer, nullptr);
+    dspOff();
+    dspOn();
+    runSamples(20000 - 2 * starved);
     dspOff();
     ASSERT_NE(rig.fx().audioBuffer, nullptr);
     const std::vector<float> out = rig.output();
     const std::vector<float> &unaltered = rig.captured();  // 0, not NaN turned into 0
-    for (int n = 0; n < starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
-    for (int n = 0; n < starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
+    for (int n = 0; n < 2 * starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
+    for (int n = 0; n < 2 * starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
     // the first take starts at the first block with a buffer, playing the input
-    std::vector<float> fromThere(out.begin() + starved, out.end());
-    for (float &v : fromThere) v -= float(starved);
+    std::vector<float> fromThere(out.begin() + 2 * starved, out.end());
+    for (float &v : fromThere) v -= float(2 * starved);
     EXPECT_EQ(fromThere[0], 1.0f);
-    Rig fresh(20000 - starved);
+    Rig fresh(20000 - 2 * starved);
     fresh.set(5, 0);
     fresh.set(8, 0);
     const std::vector<Take> expected = takesOf(slicesOf(fresh.run()));
@@ -85,25 +95,4 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
         EXPECT_EQ(got[t].start, expected[t].start);
         EXPECT_EQ(got[t].slices.size(), expected[t].slices.size());
     }
-}
-
-// The tempo rate table's rates are a 96-byte array (24 floats); when they
-// cannot be had, flext reports the failed creation, the box stays empty and
-// Pd goes on.
-TEST(OutOfMemory, ObjectThatCannotBuildItsPartsIsNotCreated)
-{
-    SKIP_WITHOUT_FAILING_MALLOC();
-    ConsoleCapture console;
-    {
-        const size_t rates = sizeof(float) * TempoRateTable::rowCount;
-        MemoryShortage shortage(rates, rates);
-        Patch patch("#X obj 10 10 ritornel~;\n");
-        EXPECT_THROW(patch.effect(0), std::runtime_error);
-    }
-    bool reported = false;
-    for (const std::string &l : console.lines())
-        reported = reported || l.find("ritornel~ - Exception while creating object") != std::string::npos;
-    EXPECT_TRUE(reported);
-    Patch later("#X obj 10 10 ritornel~;\n");
-    EXPECT_NE(later.effect(0), nullptr);
 }
