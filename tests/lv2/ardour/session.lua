@@ -133,7 +133,11 @@ end
 local function load_presets(proc)
   local plug = proc:to_insert():plugin(0)
   local listed = 0
-  for _ in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do listed = listed + 1 end
+  -- the factory presets alone: a run again after a crash finds the one the
+  -- first saved
+  for preset in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do
+    if not preset.user then listed = listed + 1 end
+  end
   user_preset(proc)
   if format ~= "lv2" then
     if listed ~= 0 then fail("Ardour lists " .. listed .. " presets for the VST3") end
