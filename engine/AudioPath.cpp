@@ -164,7 +164,7 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
         out[0] = replayed[0] * wetGain + dryGain * x;
         return;
     }
-    recordAndReplay(in, out, recorded, replayed, n, wetGain, dryGain);
+    recordAndReplay(in, out, recorded, replayed, n);
 }
 
 // n samples of the current slice, none past its end, starting with what is

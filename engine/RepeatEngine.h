@@ -61,7 +61,6 @@ struct RepeatEngineState {
 class RepeatEngine : private RepeatEngineState {
 public:
     typedef RepeatEngineState State;
-    typedef State::Settings Settings;
 
     // The LFOs draw from `random`, or from the C library's generator when null.
     explicit RepeatEngine(RandomSequence *random = nullptr);
