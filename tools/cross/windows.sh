@@ -111,7 +111,7 @@ target_test() {
     run_ctest "$build" || status=$?
     # the runs that Wine broke and tools/cross/windows/wine-run.sh ran again
     if [ -s "$wine_prefix/reruns.log" ]; then
-        echo "Wine broke $(wc -l <"$wine_prefix/reruns.log") runs, each run once more:"
+        echo "Wine broke these runs, and each ran once more:"
         cat "$wine_prefix/reruns.log"
     fi
     return $status
