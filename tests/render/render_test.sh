@@ -186,6 +186,7 @@ formats)
         render in.wav "$name" --seed 3 --bits 32 || fail "render to $name failed"
         [ "$(soxi -t "$name")" = "$type" ] && [ "$(soxi -e "$name")" = "$encoding" ] ||
             fail "$name is $(soxi -t "$name"), $(soxi -e "$name")"
+        [ -z "$(soxi "$name" 2>&1 >/dev/null)" ] || fail "sox reads $name with: $(soxi "$name" 2>&1 >/dev/null)"
         [ "$type" = wav ] && { same ref32.wav "$name" || fail "$name holds other samples than .wav: $(differs ref32.wav "$name")"; }
     done <<'CASES'
 upper.WAV wav Floating Point PCM
