@@ -9,9 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
-# the plugin runs beside x42's nodelay
-bash "$root/tools/install-deps.sh" build x42-plugins
-bash "$root/tools/build.sh" >/dev/null
+# the counting hooks, and the plugin runs beside x42's nodelay in an LV2 host on lilv
+bash "$root/tools/install-deps.sh" build valgrind liblilv-dev x42-plugins
+bash "$root/tools/build.sh" -DRITORNEL_BENCH=ON >/dev/null
 log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT

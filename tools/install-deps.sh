@@ -8,13 +8,12 @@ kind=build
 case ${1:-} in
 build|test) kind=$1; shift ;;
 esac
-# the Pd external and the DAW plugins, the renderer and its pictures; the
-# benchmarks (valgrind's counting hooks, an LV2 host on lilv)
-packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core sox
-          python3 python3-numpy python3-matplotlib python3-pil lv2-dev dpf-source valgrind liblilv-dev)
-# GoogleTest, Pd's GUI on a private X server with screenshots, LV2 hosts
-[ "$kind" = test ] && packages+=(libgtest-dev puredata-gui xvfb imagemagick fonts-dejavu-core
-                                 sordi lilv-utils)
+# the Pd external and the DAW plugins, the renderer and its pictures
+packages=(cmake g++ make pkg-config pd-flext-dev puredata-dev puredata-core sox
+          python3 python3-numpy python3-matplotlib python3-pil lv2-dev dpf-source)
+# GoogleTest, valgrind, Pd's GUI on a private X server with screenshots, LV2 hosts
+[ "$kind" = test ] && packages+=(libgtest-dev valgrind puredata-gui xvfb imagemagick fonts-dejavu-core
+                                 liblilv-dev sordi lilv-utils)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

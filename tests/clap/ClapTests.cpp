@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 using namespace claptest;
 
@@ -75,8 +77,8 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     Plugin fx(module, c.id, kRate);
     const auto &p = fx.parameters();
     EXPECT_EQ(params::kCount, p.size());
-    for (uint32_t k = 0; k < params::kTableCount; ++k) {
-        const controls::Control &row = params::tableRow(k);
+    for (const controls::Control &row : controls::kControls) {
+        if (row.symbol[0] == '\0') continue;
         SCOPED_TRACE(row.label);
         ASSERT_EQ(1u, p.count(row.label));
         const Plugin::Parameter &q = p.at(row.label);
@@ -100,6 +102,55 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     }
     EXPECT_TRUE(p.at("Bypass").flags & CLAP_PARAM_IS_BYPASS);
     EXPECT_TRUE(p.at("Tempo in use").flags & CLAP_PARAM_IS_READONLY);
+}
+
+// Each rate row reads as the rate it runs at, "N cycles / M beats", in
+// every rate menu; every shape and note value has a label of its own.
+TEST_P(Clap, MenusSayWhatEachRowIs)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    for (const char *menu : {"Divisor LFO rate", "Take LFO rate"})
+        for (int row = 0; row < TempoRateTable::rowCount; ++row) {
+            const std::string shown = fx.text(menu, row);
+            SCOPED_TRACE(std::string(menu) + ": " + shown);
+            int cycles = 0, beats = 1, end = 0;
+            char cycleWord[8] = "", beatWord[8] = "";
+            if (std::sscanf(shown.c_str(), "%d %7s / %d %7s%n", &cycles, cycleWord, &beats, beatWord, &end) != 4) {
+                beats = 1;
+                ASSERT_EQ(2, std::sscanf(shown.c_str(), "%d %7s / beat%n", &cycles, cycleWord, &end));
+                EXPECT_STREQ("", shown.c_str() + end);
+            } else {
+                EXPECT_STREQ("beats", beatWord);
+            }
+            EXPECT_STREQ(cycles == 1 ? "cycle" : "cycles", cycleWord);
+            EXPECT_FLOAT_EQ(kTempoRates[row].rate, static_cast<float>(cycles) / static_cast<float>(beats));
+        }
+    for (const auto &menu : {std::make_pair("Divisor LFO shape", 8), std::make_pair("Take in note values", 15)}) {
+        std::set<std::string> labels;
+        for (int row = 0; row < menu.second; ++row) labels.insert(fx.text(menu.first, row));
+        EXPECT_EQ(static_cast<size_t>(menu.second), labels.size()) << menu.first;
+    }
+}
+
+// The ids saved sessions and automation hold: these numbers never change.
+TEST_P(Clap, ParameterIdsAreTheOnesHostsStored)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    const struct {
+        const char *name;
+        clap_id id;
+    } stored[] = {{"Divisor", 0},          {"Take length", 1},        {"Tempo", 2},          {"Divisor LFO rate", 3},
+                  {"Divisor LFO depth", 4}, {"Divisor LFO shape", 5}, {"Take LFO rate", 6},  {"Take LFO depth", 7},
+                  {"Take LFO shape", 8},    {"Dry/wet", 9},           {"Output gain", 10},   {"Follow host tempo", 11},
+                  {"Take in note values", 12}, {"Bypass", 13},        {"Tempo in use", 14}};
+    for (const auto &s : stored) {
+        ASSERT_EQ(1u, fx.parameters().count(s.name)) << s.name;
+        EXPECT_EQ(s.id, fx.parameters().at(s.name).id) << s.name;
+    }
 }
 
 // Settings sent as events reach the sound; the tempo of the transport shows

@@ -109,26 +109,47 @@ TEST(Engine, DisabledObjectKeepsItsStateAndResumesFromIt)
     EXPECT_EQ(rig.fx().takeLength, before.takeLength);
 }
 
-TEST(Engine, LaterDspAtAnotherRateKeepsTheBufferAndItsRate)
+// One box through 44.1, 48 and 96 kHz, as a user switches Pd's rate: at each
+// DSP start at a new rate the buffer is made for it, and the takes keep
+// their length in ms.
+TEST(Engine, FollowsThePdRateAtEachDspStart)
 {
-    const int rate = static_cast<int>(hostRate());
-    Rig rig(64);
-    rig.run();
-    const RepeatEngine::State &fx = rig.fx();
-    const float *buffer = fx.audioBuffer;
-    const int capacity = fx.maxBufferLength;
-    const float points = fx.lfoPointsPerSample;
-    setHostRate(rate == 48000 ? 44100 : 48000);
-    rig.start();
-    runSamples(640);
-    dspOff();
-    EXPECT_NE(rig.object().Samplerate(), float(rate));  // flext took the new rate
-    setHostRate(rate);
+    const int suiteRate = static_cast<int>(hostRate());
+    struct Step {
+        int rate, buffer, take;  // the take: 81 ms, counted in samples
+    };
+    const Step steps[] = {{44100, 252000, 3572}, {48000, 274285, 3888}, {96000, 548571, 7776}, {44100, 252000, 3572}};
+    Rig rig(256);
+    rig.set(8, 0);  // the take LFO at rest: every take 81 ms
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.rate);
+        setHostRate(step.rate);
+        rig.start();
+        runSamples(256);
+        dspOff();
+        const RepeatEngine::State &fx = rig.fx();
+        EXPECT_EQ(fx.sampleRate, float(step.rate));
+        EXPECT_EQ(fx.maxBufferLength, step.buffer);
+        EXPECT_EQ(fx.takeLength, step.take);
+        EXPECT_EQ(fx.lfoPointsPerSample, float(512.0f / float(step.rate)));
+        EXPECT_EQ(fx.writeIndex, 256);  // a take from the first sample at this rate
+    }
+    setHostRate(suiteRate);
     dspOn();  // the rate changes when DSP starts; later tests build at it
     dspOff();
-    ASSERT_EQ(hostRate(), float(rate));
-    EXPECT_EQ(fx.audioBuffer, buffer);
-    EXPECT_EQ(fx.maxBufferLength, capacity);
-    EXPECT_EQ(fx.sampleRate, float(rate));
-    EXPECT_EQ(fx.lfoPointsPerSample, points);
+    ASSERT_EQ(hostRate(), float(suiteRate));
+}
+
+// Pd restarts its audio at the same rate (DSP off and on, a box added): the
+// buffer and the take going on stay.
+TEST(Engine, DspStartAtTheSameRateKeepsTheBuffer)
+{
+    Rig rig(64);
+    rig.run();
+    const float *buffer = rig.fx().audioBuffer;
+    const int written = rig.fx().writeIndex;
+    rig.start();
+    dspOff();
+    EXPECT_EQ(rig.fx().audioBuffer, buffer);
+    EXPECT_EQ(rig.fx().writeIndex, written);
 }
