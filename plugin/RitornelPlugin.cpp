@@ -63,18 +63,17 @@ const char *rateLabel(uint32_t row) { return params::kRateLabels[row]; }
 const char *shapeLabel(uint32_t shape) { return params::kShapeLabels[shape]; }
 const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
 
-void describeTableControl(const controls::Control &row, Parameter &p)
+void describeTableControl(uint32_t id, const controls::Control &row, Parameter &p)
 {
     p.hints = kParameterIsAutomatable;
     p.name = row.label;
     p.symbol = row.symbol;
     p.unit = row.unit;
     p.description = params::descriptionOf(row);
-    p.ranges = ParameterRanges(row.factory, row.min, row.max);
+    p.ranges = ParameterRanges(params::factoryOf(id), row.min, row.max);
     if (isLogarithmic(row.symbol)) p.hints |= kParameterIsLogarithmic;
     if (row.kind == controls::Kind::rateRow) {
         enumerate(p, TempoRateTable::rowCount, rateLabel);
-        p.ranges.def = static_cast<float>(static_cast<int>(row.factory));
     } else if (row.kind == controls::Kind::shape) {
         enumerate(p, controls::kShapeCount, shapeLabel);
     }
@@ -154,7 +153,7 @@ protected:
 
     void initParameter(uint32_t index, Parameter &p) override
     {
-        if (const controls::Control *row = params::controlOf(index)) describeTableControl(*row, p);
+        if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
         else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
         if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
         if (index != params::kBypass) p.groupId = groupOf(index);
