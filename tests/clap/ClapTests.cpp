@@ -130,7 +130,8 @@ TEST_P(Clap, MenusSayWhatEachRowIs)
             EXPECT_STREQ(cycles == 1 ? "cycle" : "cycles", cycleWord);
             EXPECT_FLOAT_EQ(kTempoRates[row].rate, static_cast<float>(cycles) / static_cast<float>(beats));
         }
-    for (const auto &menu : {std::make_pair("Divisor LFO shape", 8), std::make_pair("Take in note values", 15)}) {
+    for (const auto &menu : {std::make_pair("Divisor LFO shape", 8), std::make_pair("Take in note values", 15),
+                             std::make_pair("Slice in note values", 16), std::make_pair("Gate mode", 3)}) {
         std::set<std::string> labels;
         for (int row = 0; row < menu.second; ++row) labels.insert(fx.text(menu.first, row));
         EXPECT_EQ(static_cast<size_t>(menu.second), labels.size()) << menu.first;
@@ -166,7 +167,8 @@ TEST_P(Clap, ParameterIdsAreTheOnesHostsStored)
     } stored[] = {{"Divisor", 0},          {"Take length", 1},        {"Tempo", 2},          {"Divisor LFO rate", 3},
                   {"Divisor LFO depth", 4}, {"Divisor LFO shape", 5}, {"Take LFO rate", 6},  {"Take LFO depth", 7},
                   {"Take LFO shape", 8},    {"Dry/wet", 9},           {"Output gain", 10},   {"Follow host tempo", 11},
-                  {"Take in note values", 12}, {"Bypass", 13},        {"Tempo in use", 14}};
+                  {"Take in note values", 12}, {"Bypass", 13},        {"Tempo in use", 14},  {"Gate mode", 15},
+                  {"Gate", 16},             {"Slice in note values", 17}, {"Gate open", 18}};
     for (const auto &s : stored) {
         ASSERT_EQ(1u, fx.parameters().count(s.name)) << s.name;
         EXPECT_EQ(s.id, fx.parameters().at(s.name).id) << s.name;
