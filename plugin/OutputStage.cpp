@@ -32,7 +32,7 @@ double OutputStage::gainOf(float db)
 OutputStage::Gains OutputStage::gainsOf(const Setting &s)
 {
     if (s.bypassed) return {0.0, 1.0};
-    const mapping::MixGains mix = mapping::mixGains(s.mixPercent / 100.0f);
+    const mapping::MixGains mix = mapping::mixGains(s.gateShut ? 1.0f : s.mixPercent / 100.0f);
     const double gain = gainOf(s.gainDb);
     return {mix.wet * gain, mix.dry * gain};
 }

@@ -16,6 +16,9 @@ public:
         float mixPercent;
         float gainDb;
         bool bypassed;
+        // The gate shut: the engine itself returns to the input, which the
+        // mix would add to itself (3 dB up at 50 %): it passes alone.
+        bool gateShut;
     };
 
     explicit OutputStage(double sampleRate);

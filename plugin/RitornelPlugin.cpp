@@ -199,10 +199,7 @@ protected:
             for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(*row, value);
         if (index == params::kTake || index == params::kTakeNote) setTakeLength();
         if (index == params::kDivisor || index == params::kSliceNote || index == params::kGateMode) setDivisor();
-        if (index == params::kMix || index == params::kGain || index == params::kBypass) {
-            if (ran_) stage_.glideTo(outputSetting());
-            else stage_.jumpTo(outputSetting());
-        }
+        if (index == params::kMix || index == params::kGain || index == params::kBypass) followOutputSetting();
     }
 
     String getState(const char *key) const override
@@ -247,6 +244,7 @@ protected:
     {
         if (isDummyInstance()) return;
         drop();
+        gateOpen_ = true;  // new engines play: the next block sets the gate anew
         build(rate);
         for (uint32_t k = 0; k < params::kCount; ++k) {
             const controls::Control *row = params::controlOf(k);
@@ -258,7 +256,6 @@ protected:
         setEngineTempo(bpm);
         if (takeInNotes()) setTakeLength();
         if (sliceInNotes() || lastKey_ >= 0) setDivisor();
-        gateOpen_ = true;  // new engines play: the next block sets the gate anew
     }
 
 private:
@@ -273,8 +270,8 @@ private:
         else if (reseed_.exchange(false)) restart();
         if (rolling_ && !time.playing) notes_.releaseAll();  // a stopped transport leaves no note held
         rolling_ = time.playing;
-        ran_ = true;
         followGate();
+        ran_ = true;
         uint32_t done = 0;
         for (uint32_t e = 0; e < midiCount; ++e) {
             const uint32_t at = midi[e].frame < frames ? midi[e].frame : frames;
@@ -313,8 +310,10 @@ private:
 
     void setGate(bool open)
     {
+        const bool changed = open != gateOpen_;
         gateOpen_ = open;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setGate(open);
+        if (changed) followOutputSetting();
     }
 
     // Every note pressed opens the gate at its frame, from a new take, with
@@ -397,9 +396,15 @@ private:
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::control(params::kDivisor), divisor);
     }
 
+    void followOutputSetting()
+    {
+        if (ran_) stage_.glideTo(outputSetting());
+        else stage_.jumpTo(outputSetting());
+    }
+
     OutputStage::Setting outputSetting() const
     {
-        return {values_[params::kMix], values_[params::kGain], values_[params::kBypass] > 0.5f};
+        return {values_[params::kMix], values_[params::kGain], values_[params::kBypass] > 0.5f, !gateOpen_};
     }
 
     // The host's tempo while it sends one and the switch is on, the Tempo

@@ -478,3 +478,21 @@ TEST_P(Clap, TransportStopShutsTheGate)
     EXPECT_EQ(-1, firstDifference(released[0], stopped[0]));
     EXPECT_TRUE(inputFrom(stopped[0], stop + 64));
 }
+
+// A shut gate gives the input itself at any mix, not the input mixed with
+// itself (3 dB up at 50 %): from the first block when shut from the start,
+// and once the mix has glided back (20 ms) after a note's release.
+TEST_P(Clap, AShutGateGivesTheInputAtAnyMix)
+{
+    const Case c = GetParam();
+    for (double mix : {50.0, 0.0, 100.0}) {
+        SCOPED_TRACE(mix);
+        const auto shut = playNotes(c, {{"Gate mode", 1}, {"Gate", 0}, {"Dry/wet", mix}}, {}, 64);
+        EXPECT_TRUE(inputFrom(shut[0], 0));
+        std::vector<Setting> settings = kByMidi;
+        settings.push_back({"Dry/wet", mix});
+        const auto released = playNotes(c, settings, {{kOpen, noteOn(60), false}, {kShut, noteOff(60), false}}, 64);
+        EXPECT_TRUE(inputFrom(released[0], kShut + 960 + 64));
+        EXPECT_FALSE(inputFrom(released[0], kOpen + 960));
+    }
+}
