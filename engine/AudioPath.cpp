@@ -338,11 +338,28 @@ void RepeatEngine::decideSlice(BlockSettings &block)
 }
 
 // A slice of no samples moves no LFO that holds still: nothing to work out.
+// LFOs just locked to the song move on by one sample, as the first boundary
+// after suspend moves them: a take restarted there plays what a start there
+// plays, to the bit.
 void RepeatEngine::advanceLFOs()
 {
-    if (prevSliceLength == 0 && lfosHoldStill()) return;
-    divisorLFO.advancePhase(prevSliceLength);
-    bufferLFO.advancePhase(prevSliceLength);
+    const int32_t samples = lfosLockedToSong ? 1 : prevSliceLength;
+    lfosLockedToSong = false;
+    if (samples == 0 && lfosHoldStill()) return;
+    divisorLFO.advancePhase(samples);
+    bufferLFO.advancePhase(samples);
+}
+
+// The take counts as full and the slice as played out, so the decision at
+// the next sample starts a take as at any take's end: the old material is
+// what the slice would have read next, prevSliceLength samples on from the
+// new take's start, within what the take recorded; a slice that was playing
+// its input live (readIndex == writeIndex) goes on into the new take's live
+// input without a crossfade, as a slice covering its whole take does.
+void RepeatEngine::restartTake()
+{
+    takeLength = writeIndex;
+    sliceLength = readIndex;
 }
 
 // At the first decision of a block, right after the LFO advance: the shape

@@ -31,7 +31,7 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
     : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
-      settingsLearned(false)
+      settingsLearned(false), lfosLockedToSong(false)
 {
     suspend();
     initPresets();
@@ -50,6 +50,12 @@ void RepeatEngine::suspend()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
+    lfosLockedToSong = false;
+    resetLFOs();
+}
+
+void RepeatEngine::resetLFOs()
+{
     divisorLFO.reset();
     bufferLFO.reset();
 }

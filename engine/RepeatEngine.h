@@ -58,6 +58,9 @@ public:
 
     void suspend();
     void initPresets();
+    // Both LFOs back to the start of their cycle with two fresh random
+    // levels each, as suspend leaves them; the playback stays as it is.
+    void resetLFOs();
 
     // parameter handlers: each stores one normalised value
     void setDivisor(float f);
@@ -73,9 +76,15 @@ public:
     // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
     // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
     // and both LFOs put where they stand `position` samples after the song's
-    // start at the current tempo and rates.
+    // start at the current tempo and rates; the next slice boundary moves them
+    // on by the one sample it moves them after suspend.
     void setTempoBpm(float bpm);
     void lockLFOsToSong(int32_t position);
+    // Ends the take and its slice where they are: the next sample starts a
+    // new take, and its first slice crossfades, with the join every slice
+    // has, from what would have followed the slice playing now. The LFOs move
+    // on at that boundary over the samples played since the last one.
+    void restartTake();
 
     // Makes the repeat buffer for this rate, once: later calls change
     // nothing. Without the memory audioBuffer stays null; the audio path then
@@ -136,6 +145,7 @@ private:
     DecisionSettings learnedWith;
     int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
+    bool lfosLockedToSong;  // until the next slice boundary
     double divisorBase() const;
 
     void advanceLFOs();
