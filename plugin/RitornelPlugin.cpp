@@ -21,6 +21,11 @@ START_NAMESPACE_DISTRHO
 namespace {
 
 const uint32_t kChannels = DISTRHO_PLUGIN_NUM_INPUTS;
+#if defined(DISTRHO_PLUGIN_TARGET_CLAP)
+const Transport::Frames kFrames = Transport::Frames::steadyCount;  // DPF passes CLAP's steady_time
+#else
+const Transport::Frames kFrames = Transport::Frames::songPosition;
+#endif
 const char *const kSeedKey = "seed";
 
 // Instances made in the same second still differ: the first of a process
@@ -119,7 +124,7 @@ class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), beatsPerBar_(4), ran_(false)
+          stage_(getSampleRate()), transport_(kFrames), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), beatsPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
@@ -235,7 +240,9 @@ protected:
         const TimePosition &time = getTimePosition();
         useTempo(time);
         int32_t position = 0;
-        if (transport_.restartsAt(songOf(time), frames, position)) restartAt(position);
+        const Transport::Change change = transport_.follow(songOf(time), frames, position);
+        if (change == Transport::Change::start) restartAt(position);
+        else if (change == Transport::Change::jump) rejoinAt(position);
         else if (reseed_.exchange(false)) restart();
         ran_ = true;
         for (uint32_t c = 0; c < kChannels; ++c) {
@@ -343,10 +350,19 @@ private:
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed_);
     }
 
+    // Play starts: the same passage sounds the same on every play and bounce,
+    // whatever played before.
     void restartAt(int32_t position)
     {
         restart();
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(position);
+    }
+
+    // The rolling song jumped: the takes start there as at a start, joined
+    // to what was playing instead of cut.
+    void rejoinAt(int32_t position)
+    {
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->rejoin(seed_, position);
     }
 
     // The song position in beats from the host's bar, beat and tick where

@@ -148,7 +148,9 @@ TEST_P(Clap, StateRestoresSettingsAndTheRandomSeed)
 }
 
 // Locked to the song through CLAP's transport: the same passage from the
-// same position sounds the same after playing elsewhere.
+// same position sounds the same after playing elsewhere, once the join into
+// it from what played before is over (a join lasts 6 % of a slice at most:
+// here under 250 samples).
 TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
 {
     const Case c = GetParam();
@@ -168,9 +170,12 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
         }
         return outs[0];
     };
+    const long pastTheJoin = 1000;
     const std::vector<float> first = playFrom(8);
     playFrom(30);
-    EXPECT_EQ(-1, firstDifference(first, playFrom(8)));
+    const std::vector<float> again = playFrom(8);
+    EXPECT_EQ(-1, firstDifference(std::vector<float>(first.begin() + pastTheJoin, first.end()),
+                                  std::vector<float>(again.begin() + pastTheJoin, again.end())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));

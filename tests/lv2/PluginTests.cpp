@@ -6,6 +6,7 @@
 #include "HeapCount.h"
 #include "LilvHost.h"
 #include "RampTrace.h"
+#include "HostSong.h"
 #include "Noise.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,14 @@ std::vector<float> playFrom(Instance &fx, int64_t from, const std::vector<float>
     return out;
 }
 
+// One block with the transport stopped: the next position sent starts play.
+void stop(Instance &fx)
+{
+    std::vector<float> silence(64);
+    fx.sendPosition({false, 0, 120});
+    fx.run({silence.data()}, {silence.data()}, 64);
+}
+
 const std::vector<Setting> kRandomLfos = {{"divisor_shape", 6}, {"divisor_rate", 12}, {"divisor_depth", 1},
                                           {"take_shape", 7},    {"take_rate", 10},    {"take_depth", 0.8f}};
 
@@ -450,6 +459,7 @@ TEST_P(LfoPhase, StartsFollowTheSongPosition)
     apply(fx, lfos);
     const int64_t start = 4 * 22050;
     const std::vector<float> first = playFrom(fx, start, in);
+    stop(fx);
     const std::vector<float> later = playFrom(fx, start + c.offset, in);
     if (c.same) EXPECT_EQ(-1, firstDifference(first, later));
     else EXPECT_NE(-1, firstDifference(first, later));
@@ -812,3 +822,128 @@ INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
                                          NoteCase{"1/4", 9, 120, 24000}, NoteCase{"1/4", 9, 100, 28800},
                                          NoteCase{"1/8 triplet", 5, 120, 8000}, NoteCase{"1/4 dotted", 10, 90, 48000},
                                          NoteCase{"1 bar", 14, 120, 96000}));
+
+namespace {
+
+// How a host sends its song position: with every block, or only where it
+// changes (play starting, a jump, a new tempo), as LV2 lets a host do, the
+// plugin rolling it on itself in between. A change inside a block is sent
+// at its frame within the block.
+enum class Sends { everyBlock, changes };
+
+std::vector<float> playSong(Instance &fx, const HostSong &song, const std::vector<float> &in, int block, Sends sends)
+{
+    const int64_t samples = static_cast<int64_t>(in.size());
+    const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
+    std::vector<float> out(in.size());
+    for (size_t b = 0; b < starts.size(); ++b) {
+        const int64_t t0 = starts[b], n = (b + 1 < starts.size() ? starts[b + 1] : samples) - t0;
+        const bool jump = b == 0 || at[t0] != at[t0 - 1] + 1;
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t f = at[t0 + k];
+            const bool stepped = song.rampLength == 0 && song.bpmAt(f) != song.bpmAt(f - 1);
+            const bool ramping = song.bpmAt(f) != song.bpmAt(f - 1) || song.bpmAt(f) != song.bpmAt(f + 1);
+            const bool send = sends == Sends::everyBlock ? k == 0 : (k == 0 && (jump || ramping)) || (k > 0 && stepped);
+            if (!send) continue;
+            const Instance::Bars bars = {song.beatsAt(f), song.beatsPerBar, song.beatUnit};
+            fx.sendPosition({true, f, static_cast<float>(song.bpmAt(f))}, static_cast<uint32_t>(k), &bars);
+        }
+        fx.run({in.data() + t0}, {out.data() + t0}, static_cast<int>(n));
+    }
+    return out;
+}
+
+struct SongCase {
+    const char *what;
+    HostSong song;
+};
+
+void PrintTo(const SongCase &c, std::ostream *os) { *os << c.what; }
+
+HostSong songAt120() { return HostSong(); }
+
+HostSong tempoStep(int64_t at)
+{
+    HostSong s;
+    s.bpm = 90;
+    s.laterBpm = 140;
+    s.changeAt = at;
+    return s;
+}
+
+HostSong tempoRamp()
+{
+    HostSong s = tempoStep(48000);
+    s.rampLength = 48000;
+    return s;
+}
+
+HostSong looped()
+{
+    HostSong s;
+    s.loopStart = 12000;
+    s.loopEnd = 48037;  // inside a host block of 64 or 1000
+    return s;
+}
+
+HostSong relocated()
+{
+    HostSong s;
+    s.relocateAfter = 60013;
+    s.relocateTo = 150000;
+    return s;
+}
+
+const int kSongRate = 48000, kSongSamples = 3 * 48000;
+const int kPastTheJoin = 1000;  // a join lasts 6 % of a slice: at the defaults under 20 samples
+
+std::vector<float> songInput() { return halfSine(kSongSamples, 220, kSongRate); }
+
+// The effect's own joins on the same signal: the largest step of the song
+// rolling on at one tempo with no change at all, from eight starts, at each
+// tempo the song plays. Where a join falls on the wave moves its steps by
+// a few per cent (0.193 to 0.197 here); a hard restart steps twice as far.
+double joinsOwnLargestStep(const HostSong &song)
+{
+    static std::map<std::pair<double, double>, double> measured;
+    double &largest = measured[std::make_pair(song.bpm, song.laterBpm)];
+    if (largest > 0) return largest;
+    for (double bpm : {song.bpm, song.laterBpm})
+        for (int64_t start = 0; start < 8 * 12345; start += 12345) {
+            Instance fx(world(), kMono, kSongRate);
+            HostSong steady;
+            steady.bpm = steady.laterBpm = bpm;
+            steady.start = start;
+            largest = std::fmax(largest, largestStep(playSong(fx, steady, songInput(), 64, Sends::everyBlock)));
+        }
+    return largest;
+}
+
+class SongChange : public testing::TestWithParam<std::tuple<SongCase, int, Sends>> {};
+
+} // namespace
+
+// Bar lines, tempo steps at and inside a block, a tempo ramp, a loop's end
+// inside a block and a relocate while the song rolls, the position sent
+// both ways, at blocks of 1 to 1000: the largest step is no larger than
+// the effect's own joins make on the same signal; no restart cuts a take.
+TEST_P(SongChange, StepsNoLargerThanTheEffectsOwnJoins)
+{
+    const SongCase c = std::get<0>(GetParam());
+    const double joins = joinsOwnLargestStep(c.song);
+    const int block = std::get<1>(GetParam());
+    Instance fx(world(), kMono, kSongRate);
+    const std::vector<float> out = playSong(fx, c.song, songInput(), block, std::get<2>(GetParam()));
+    const double step = largestStep(out);
+    std::printf("%s, blocks of %d: largest step %.4f, the joins' own %.4f\n", c.what, block, step, joins);
+    EXPECT_LE(step, 1.02 * joins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, SongChange,
+    testing::Combine(testing::Values(SongCase{"rolling through bar lines", songAt120()},
+                                     SongCase{"tempo step at a block boundary", tempoStep(64000)},
+                                     SongCase{"tempo step inside a block", tempoStep(64037)},
+                                     SongCase{"tempo ramp", tempoRamp()}, SongCase{"loop end inside a block", looped()},
+                                     SongCase{"relocate while rolling", relocated()}),
+                     testing::Values(1, 64, 1000), testing::Values(Sends::everyBlock, Sends::changes)));
