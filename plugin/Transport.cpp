@@ -22,9 +22,9 @@ int32_t lfoPosition(double beats, double samplesPerBeat)
 Transport::Change Transport::follow(const Song &song, uint32_t frames, int32_t &position)
 {
     const Change change = !song.playing ? Change::none : !wasPlaying_ ? Change::start
-                        : jumped(song) ? Change::jump : Change::none;
+                        : jumped(song, frames) ? Change::jump : Change::none;
     if (change != Change::none)
-        position = song.beatsKnown ? lfoPosition(beatsHere(song), song.samplesPerBeat)
+        position = song.beatsKnown ? lfoPosition(beatsHere(song, frames), song.samplesPerBeat)
                                    : static_cast<int32_t>(song.frame & 0x7fffffffu);
     wasPlaying_ = song.playing;
     expectedFrame_ = song.frame + frames;
@@ -40,13 +40,14 @@ Transport::Change Transport::follow(const Song &song, uint32_t frames, int32_t &
 // change): its frame count is exact, but its bar rises one block before the
 // bar line, its float beat drifts (82 frames late after 6 beats at blocks
 // of 1 frame), and a position sent within a block counts from the block's
-// start. So where the frame is the song position, only the frame tells a
-// jump. CLAP's frame count never jumps: there the host's beats, sent with
-// every block, tell it, the song having moved by what the tempos at either
-// end of the block could move it.
-bool Transport::jumped(const Song &song) const
+// start, the frame up to a block ahead. So where the frame is the song
+// position, only the frame tells a jump, and a frame less than this block
+// ahead is none. CLAP's frame count never jumps: there the host's beats,
+// sent with every block, tell it, the song having moved by what the tempos
+// at either end of the block could move it.
+bool Transport::jumped(const Song &song, uint32_t frames) const
 {
-    if (frames_ == Frames::songPosition) return song.frame != expectedFrame_;
+    if (frames_ == Frames::songPosition) return !(song.frame >= expectedFrame_ && song.frame < expectedFrame_ + frames);
     if (!song.beatsKnown || !beatsKnown_) return song.beatsKnown != beatsKnown_;
     const double moved = song.beats - beats_;
     const double atLast = lastFrames_ / samplesPerBeat_, atNow = lastFrames_ / song.samplesPerBeat;
@@ -56,10 +57,10 @@ bool Transport::jumped(const Song &song) const
 
 // Where the frame jumped but the beats rolled on as the wrapper rolls them,
 // the host moved the frame alone: the beats move by as much as the frame.
-double Transport::beatsHere(const Song &song) const
+double Transport::beatsHere(const Song &song, uint32_t frames) const
 {
     if (!song.beatsKnown) return 0;
-    if (frames_ != Frames::songPosition || !beatsKnown_ || !wasPlaying_ || song.frame == expectedFrame_)
+    if (frames_ != Frames::songPosition || !beatsKnown_ || !wasPlaying_ || !jumped(song, frames))
         return song.beats;
     const double framesMoved = (static_cast<double>(song.frame) - static_cast<double>(expectedFrame_)) / song.samplesPerBeat;
     const double rolledOn = song.beats - (beats_ + lastFrames_ / samplesPerBeat_);

@@ -43,8 +43,8 @@ public:
     Change follow(const Song &song, uint32_t frames, int32_t &position);
 
 private:
-    bool jumped(const Song &song) const;
-    double beatsHere(const Song &song) const;
+    bool jumped(const Song &song, uint32_t frames) const;
+    double beatsHere(const Song &song, uint32_t frames) const;
 
     Frames frames_;
     bool wasPlaying_;
