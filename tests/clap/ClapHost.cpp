@@ -119,10 +119,18 @@ void Plugin::sendPosition(const Position &p)
                        (p.playing ? static_cast<uint32_t>(CLAP_TRANSPORT_IS_PLAYING) : 0u);
     transport_.song_pos_beats = static_cast<clap_beattime>(std::llround(p.beats * CLAP_BEATTIME_FACTOR));
     transport_.tempo = p.bpm;
-    transport_.bar_start = static_cast<clap_beattime>(std::floor(p.beats / 4) * 4 * CLAP_BEATTIME_FACTOR);
-    transport_.bar_number = static_cast<int32_t>(std::floor(p.beats / 4));
+    // a bar of the metre, in quarter notes
+    const double bar = transport_.tsig_num * 4.0 / transport_.tsig_denom;
+    transport_.bar_start = static_cast<clap_beattime>(std::llround(std::floor(p.beats / bar) * bar * CLAP_BEATTIME_FACTOR));
+    transport_.bar_number = static_cast<int32_t>(std::floor(p.beats / bar));
     playing_ = p.playing;
     positionSent_ = true;
+}
+
+void Plugin::setMetre(int beatsPerBar, int beatUnit)
+{
+    transport_.tsig_num = static_cast<uint16_t>(beatsPerBar);
+    transport_.tsig_denom = static_cast<uint16_t>(beatUnit);
 }
 
 uint32_t Plugin::eventCount(const clap_input_events *list)

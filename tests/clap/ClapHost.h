@@ -54,6 +54,7 @@ public:
     double get(const char *name) const;
     void set(const char *name, double value);  // sent with the next process()
     void sendPosition(const Position &position);
+    void setMetre(int beatsPerBar, int beatUnit);  // 4/4 until set
     int channels() const { return channels_; }
     void process(const std::vector<const float *> &in, const std::vector<float *> &out, uint32_t n);
     std::vector<std::vector<float>> process(const std::vector<std::vector<float>> &in, uint32_t block);

@@ -4,6 +4,7 @@
 #include "ClapHost.h"
 #include "Parameters.h"
 #include "Noise.h"
+#include "SongChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -198,3 +199,36 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));
+
+namespace {
+
+// A CLAP host hands the plugin its transport with every block: the song's
+// own position each time, or only where it changes (play starting, a jump,
+// a new tempo), rolling on at the tempo last sent in between. A tempo that
+// changes inside a block shows from the next one.
+std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
+                            bool stillTake)
+{
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, songtest::kRate);
+    if (stillTake) fx.set("Take LFO depth", 0);
+    const int64_t samples = static_cast<int64_t>(in.size());
+    const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
+    std::vector<float> out(in.size());
+    double sentBpm = 0;
+    for (size_t b = 0; b < starts.size(); ++b) {
+        const int64_t t0 = starts[b], n = (b + 1 < starts.size() ? starts[b + 1] : samples) - t0;
+        const bool jump = b == 0 || at[t0] != at[t0 - 1] + 1;
+        const double bpm = song.bpmAt(at[t0]);
+        if (sends == songtest::Sends::everyBlock || jump || bpm != sentBpm) {
+            fx.sendPosition({true, song.beatsAt(at[t0]), bpm});
+            sentBpm = bpm;
+        }
+        fx.process({in.data() + t0}, {out.data() + t0}, static_cast<uint32_t>(n));
+    }
+    return out;
+}
+
+} // namespace
+
+RITORNEL_SONG_CHANGE_TESTS(playSong);

@@ -7,7 +7,7 @@
 #include "LilvHost.h"
 #include "Parameters.h"
 #include "RampTrace.h"
-#include "HostSong.h"
+#include "SongChecks.h"
 #include "Noise.h"
 
 #include <gtest/gtest.h>
@@ -868,14 +868,14 @@ INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
 
 namespace {
 
-// How a host sends its song position: with every block, or only where it
-// changes (play starting, a jump, a new tempo), as LV2 lets a host do, the
-// plugin rolling it on itself in between. A change inside a block is sent
-// at its frame within the block.
-enum class Sends { everyBlock, changes };
-
-std::vector<float> playSong(Instance &fx, const HostSong &song, const std::vector<float> &in, int block, Sends sends)
+// LV2 lets a host send its position only where it changes, the plugin
+// rolling it on itself in between; a change inside a block goes at its
+// frame within the block.
+std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
+                            bool stillTake)
 {
+    Instance fx(world(), kMono, songtest::kRate);
+    if (stillTake) fx.set("take_depth", 0);
     const int64_t samples = static_cast<int64_t>(in.size());
     const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
     std::vector<float> out(in.size());
@@ -886,7 +886,8 @@ std::vector<float> playSong(Instance &fx, const HostSong &song, const std::vecto
             const int64_t f = at[t0 + k];
             const bool stepped = song.rampLength == 0 && song.bpmAt(f) != song.bpmAt(f - 1);
             const bool ramping = song.bpmAt(f) != song.bpmAt(f - 1) || song.bpmAt(f) != song.bpmAt(f + 1);
-            const bool send = sends == Sends::everyBlock ? k == 0 : (k == 0 && (jump || ramping)) || (k > 0 && stepped);
+            const bool send = sends == songtest::Sends::everyBlock ? k == 0
+                                                                   : (k == 0 && (jump || ramping)) || (k > 0 && stepped);
             if (!send) continue;
             const Instance::Bars bars = {song.beatsAt(f), song.beatsPerBar, song.beatUnit};
             fx.sendPosition({true, f, static_cast<float>(song.bpmAt(f))}, static_cast<uint32_t>(k), &bars);
@@ -896,165 +897,6 @@ std::vector<float> playSong(Instance &fx, const HostSong &song, const std::vecto
     return out;
 }
 
-struct SongCase {
-    const char *what;
-    HostSong song;
-};
-
-void PrintTo(const SongCase &c, std::ostream *os) { *os << c.what; }
-
-HostSong songAt120() { return HostSong(); }
-
-HostSong tempoStep(int64_t at)
-{
-    HostSong s;
-    s.bpm = 90;
-    s.laterBpm = 140;
-    s.changeAt = at;
-    return s;
-}
-
-HostSong tempoRamp()
-{
-    HostSong s = tempoStep(48000);
-    s.rampLength = 48000;
-    return s;
-}
-
-HostSong looped()
-{
-    HostSong s;
-    s.start = s.loopStart = 12000;
-    s.loopEnd = 48037;  // inside a host block of 64 or 1000
-    return s;
-}
-
-HostSong relocated()
-{
-    HostSong s;
-    s.relocateAfter = 60013;
-    s.relocateTo = 150000;
-    return s;
-}
-
-const int kSongRate = 48000, kSongSamples = 3 * 48000;
-const int kPastTheJoin = 1000;  // a join lasts 6 % of a slice: at the defaults under 20 samples
-
-// The track the song plays: a sine at each song frame, so that a loop's
-// passes and a relocate play the same sound again.
-std::vector<float> songInput(const HostSong &song)
-{
-    const std::vector<float> sine = halfSine(400000, 220, kSongRate);
-    std::vector<float> in;
-    for (int64_t f : song.frames(kSongSamples)) in.push_back(sine[static_cast<size_t>(f)]);
-    return in;
-}
-
-// The effect's own joins on the same signal: the largest step of the song
-// rolling on at one tempo with no change at all, from eight starts, at each
-// tempo the song plays. Where a join falls on the wave moves its steps by
-// a few per cent (0.193 to 0.197 here); a hard restart steps twice as far.
-double joinsOwnLargestStep(const HostSong &song)
-{
-    static std::map<std::pair<double, double>, double> measured;
-    double &largest = measured[std::make_pair(song.bpm, song.laterBpm)];
-    if (largest > 0) return largest;
-    for (double bpm : {song.bpm, song.laterBpm})
-        for (int64_t start = 0; start < 8 * 12345; start += 12345) {
-            Instance fx(world(), kMono, kSongRate);
-            HostSong steady;
-            steady.bpm = steady.laterBpm = bpm;
-            steady.start = start;
-            largest = std::fmax(largest, largestStep(playSong(fx, steady, songInput(steady), 64, Sends::everyBlock)));
-        }
-    return largest;
-}
-
-class SongChange : public testing::TestWithParam<std::tuple<SongCase, int, Sends>> {};
-
-std::vector<float> part(const std::vector<float> &v, int64_t from, int64_t to)
-{
-    return std::vector<float>(v.begin() + from, v.begin() + to);
-}
-
-// Each pass of the loop from the second on plays what the second plays from
-// its first sample; the first, which play started, from the end of the
-// join into the second.
-void expectLoopPassesAlike(const HostSong &song, const std::vector<float> &out)
-{
-    const std::vector<int64_t> at = song.frames(static_cast<int64_t>(out.size()));
-    std::vector<int64_t> passes = {0};
-    for (size_t t = 1; t < at.size(); ++t)
-        if (at[t] == song.loopStart) passes.push_back(static_cast<int64_t>(t));
-    ASSERT_GE(passes.size(), 4u);
-    const int64_t length = song.loopEnd - song.loopStart;
-    const std::vector<float> second = part(out, passes[1], passes[1] + length);
-    EXPECT_EQ(-1, firstDifference(part(second, kPastTheJoin, length), part(out, kPastTheJoin, length))) << "pass 1";
-    for (size_t p = 2; p + 1 < passes.size(); ++p)
-        EXPECT_EQ(-1, firstDifference(second, part(out, passes[p], passes[p] + length))) << "pass " << p + 1;
-}
-
-// With the take LFO still, every take lasts the take length: a restart
-// would cut one short. A ramp in shows the takes.
-void expectNoTakeCut(const HostSong &song, int block, Sends sends)
-{
-    Instance fx(world(), kMono, kSongRate);
-    fx.set("take_depth", 0);
-    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(playSong(fx, song, ramp(kSongSamples), block, sends)));
-    ASSERT_GE(takes.size(), 20u);
-    for (const pdtest::Take &t : takes) EXPECT_EQ(takes[0].length, t.length) << "the take at " << t.start;
-}
-
-// Past the join, the song relocated plays what play started there plays.
-void expectRelocateLikeAStart(const HostSong &song, const std::vector<float> &in, const std::vector<float> &out)
-{
-    Instance fx(world(), kMono, kSongRate);
-    HostSong there = song;
-    there.start = song.relocateTo;
-    there.relocateAfter = -1;
-    const int64_t after = song.relocateAfter, rest = static_cast<int64_t>(in.size()) - after;
-    const std::vector<float> started = playSong(fx, there, part(in, after, after + rest), 64, Sends::everyBlock);
-    EXPECT_EQ(-1, firstDifference(part(started, kPastTheJoin, rest), part(out, after + kPastTheJoin, after + rest)));
-}
-
 } // namespace
 
-// Bar lines, tempo steps at and inside a block, a tempo ramp, a loop's end
-// inside a block and a relocate while the song rolls, the position sent
-// both ways, at blocks of 1 to 1000: the largest step is no larger than
-// the effect's own joins make on the same signal, no restart cuts a take,
-// and a loop's passes and a relocate play what a start there plays.
-TEST_P(SongChange, StepsNoLargerThanTheEffectsOwnJoins)
-{
-    const SongCase c = std::get<0>(GetParam());
-    const int block = std::get<1>(GetParam());
-    const Sends sends = std::get<2>(GetParam());
-    const std::vector<float> in = songInput(c.song);
-    Instance fx(world(), kMono, kSongRate);
-    const std::vector<float> out = playSong(fx, c.song, in, block, sends);
-    const double step = largestStep(out), joins = joinsOwnLargestStep(c.song);
-    std::printf("%s, blocks of %d, position %s: largest step %.4f, the joins' own %.4f\n", c.what, block,
-                sends == Sends::everyBlock ? "with every block" : "where it changes", step, joins);
-    EXPECT_LE(step, 1.02 * joins);
-    // how the position is sent changes nothing, nor, at one tempo, the
-    // block size; a tempo sent inside a block the wrapper applies from the
-    // block's start
-    const bool oneTempo = c.song.bpm == c.song.laterBpm;
-    const bool tempoInsideABlock = !oneTempo && c.song.rampLength == 0 && c.song.changeAt % block != 0;
-    if (!tempoInsideABlock) {
-        Instance reference(world(), kMono, kSongRate);
-        EXPECT_EQ(-1, firstDifference(playSong(reference, c.song, in, oneTempo ? 64 : block, Sends::everyBlock), out));
-    }
-    if (c.song.loopEnd > 0) expectLoopPassesAlike(c.song, out);
-    else if (c.song.relocateAfter < 0) expectNoTakeCut(c.song, block, sends);
-    if (c.song.relocateAfter >= 0) expectRelocateLikeAStart(c.song, in, out);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Songs, SongChange,
-    testing::Combine(testing::Values(SongCase{"rolling through bar lines", songAt120()},
-                                     SongCase{"tempo step at a block boundary", tempoStep(64000)},
-                                     SongCase{"tempo step inside a block", tempoStep(64037)},
-                                     SongCase{"tempo ramp", tempoRamp()}, SongCase{"loop end inside a block", looped()},
-                                     SongCase{"relocate while rolling", relocated()}),
-                     testing::Values(1, 64, 1000), testing::Values(Sends::everyBlock, Sends::changes)));
+RITORNEL_SONG_CHANGE_TESTS(playSong);
