@@ -11,6 +11,7 @@
 #include "DistrhoPlugin.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -115,7 +116,7 @@ class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(kFrames), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
+          stage_(getSampleRate()), transport_(kFrames), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), quartersPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
@@ -280,9 +281,10 @@ private:
 
     const params::NoteValue &takeNote() const
     {
-        const float v = values_[params::kTakeNote];
-        const uint32_t k = v >= 0 && v < params::kNoteValueCount ? static_cast<uint32_t>(v + 0.5f) : 0;
-        return params::kNoteValues[k < params::kNoteValueCount ? k : 0];
+        // the nearest row, the nearer end outside them; not a number: off
+        const float v = values_[params::kTakeNote], last = params::kNoteValueCount - 1;
+        const uint32_t k = !(v > 0) ? 0 : v < last ? static_cast<uint32_t>(v + 0.5f) : static_cast<uint32_t>(last);
+        return params::kNoteValues[k];
     }
     bool takeInNotes() const { return takeNote().beats != 0; }
 
@@ -291,7 +293,7 @@ private:
     void setTakeLength()
     {
         const params::NoteValue &note = takeNote();
-        const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
+        const double beats = note.beats < 0 ? quartersPerBar_ : note.beats;
         const float ms = note.beats == 0 ? values_[params::kTake] : static_cast<float>(beats * 60000.0 / tempoInUse_);
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::control(params::kTake), ms);
     }
@@ -305,16 +307,28 @@ private:
     // parameter otherwise; handed to the engines only when it changes.
     void useTempo(const TimePosition &time)
     {
-        if (time.bbt.valid && time.bbt.beatsPerBar > 0 && time.bbt.beatsPerBar < 1000 && time.bbt.beatsPerBar != beatsPerBar_) {
-            beatsPerBar_ = time.bbt.beatsPerBar;
-            if (takeInNotes() && takeNote().beats < 0) setTakeLength();
-        }
+        useMetre(time.bbt);
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[params::kBpm]);
+        setEngineTempo(host ? static_cast<float>(std::fmin(time.bbt.beatsPerMinute, mapping::hostTempoMaxBpm)) : values_[params::kBpm]);
     }
 
-    void setEngineTempo(float bpm)
+    // A bar of the host's metre in quarter notes, the beats the tempo and the
+    // note values count: a bar of 7/8 is 3.5.
+    void useMetre(const TimePosition::BarBeatTick &bbt)
     {
+        if (!(bbt.valid && bbt.beatsPerBar > 0 && bbt.beatsPerBar < 1000 && bbt.beatType >= 1 && bbt.beatType <= 128))
+            return;
+        const double quarters = bbt.beatsPerBar * 4.0 / bbt.beatType;
+        if (quarters == quartersPerBar_) return;
+        quartersPerBar_ = quarters;
+        if (takeInNotes() && takeNote().beats < 0) setTakeLength();
+    }
+
+    // The tempo as the engines hold it, 20 to 999 bpm, not a number 120:
+    // what Tempo in use shows and the note values count.
+    void setEngineTempo(float wanted)
+    {
+        const float bpm = mapping::hostTempo(wanted);
         if (bpm == tempoInUse_) return;
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
@@ -364,7 +378,7 @@ private:
     std::atomic<uint32_t> seed_;
     std::atomic<bool> reseed_;
     float tempoInUse_;
-    double beatsPerBar_;  // the host's metre, for a take of a bar
+    double quartersPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)

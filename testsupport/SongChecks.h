@@ -37,6 +37,18 @@ struct Case {
 
 inline void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
+// The tempo the LFOs follow, by the follow switch, the host's tempo and the
+// plugin's own.
+struct TempoCase {
+    const char *what;
+    bool follow;
+    double hostBpm;  // 0: the host sends no transport
+    double ownBpm;
+    double inUse;
+};
+
+inline void PrintTo(const TempoCase &c, std::ostream *os) { *os << c.what; }
+
 const int kRate = 48000, kSamples = 3 * 48000;
 const int kPastTheJoin = 1000;  // a join lasts 6 % of a slice: at the defaults under 20 samples
 

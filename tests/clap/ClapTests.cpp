@@ -3,6 +3,7 @@
 // and transport events, and the state.
 #include "ClapHost.h"
 #include "Parameters.h"
+#include "RampTrace.h"
 #include "Noise.h"
 #include "SongChecks.h"
 
@@ -139,6 +140,87 @@ TEST_P(Clap, ProcessTakesSettingsAndTheTransportsTempo)
     EXPECT_EQ(120, plain.get("Tempo in use"));
     for (int ch = 0; ch < c.channels; ++ch) EXPECT_EQ(-1, firstDifference(in[ch], d[ch])) << "channel " << ch;
 }
+
+namespace {
+
+using songtest::TempoCase;
+
+class ClapTempo : public testing::TestWithParam<TempoCase> {};
+
+// Fast LFOs: a tempo 10 bpm off sounds otherwise.
+Plugin &withFastLfos(Plugin &fx, bool follow, double bpm)
+{
+    fx.set("Divisor LFO rate", 16);
+    fx.set("Divisor LFO depth", 1);
+    fx.set("Take LFO rate", 12);
+    fx.set("Take LFO depth", 0.5);
+    fx.set("Follow host tempo", follow);
+    fx.set("Tempo", bpm);
+    return fx;
+}
+
+} // namespace
+
+// CLAP passes the host's tempo as it comes, not a number too: then the
+// Tempo parameter counts, as when the host sends none. The LFOs follow the
+// tempo Tempo in use shows, as if set by hand, and one not a number is 120.
+TEST_P(ClapTempo, LfosFollowTheTempoTheOutputShows)
+{
+    const TempoCase c = GetParam();
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, kRate), byHand(module, kCases[0].id, kRate), off(module, kCases[0].id, kRate);
+    withFastLfos(fx, c.follow, c.ownBpm);
+    withFastLfos(byHand, false, c.inUse);
+    withFastLfos(off, false, c.inUse - 10);
+    if (c.hostBpm != 0) fx.sendPosition({false, 0, c.hostBpm});
+    const std::vector<std::vector<float>> in = {noise(kRate * 3, 4)};
+    const std::vector<float> out = fx.process(in, 512)[0];
+    EXPECT_EQ(c.inUse, fx.get("Tempo in use"));
+    EXPECT_EQ(-1, firstDifference(byHand.process(in, 512)[0], out));
+    EXPECT_NE(-1, firstDifference(off.process(in, 512)[0], out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, ClapTempo,
+                         testing::Values(TempoCase{"host's tempo", true, 140, 100, 140},
+                                         TempoCase{"host's tempo not a number: own tempo", true, NAN, 100, 100},
+                                         TempoCase{"host's tempo not a number, own at the factory's", true, NAN, 120, 120},
+                                         TempoCase{"own tempo not a number: 120", false, 140, NAN, 120},
+                                         TempoCase{"host's tempo infinite: held at 999", true, INFINITY, 100, 999},
+                                         TempoCase{"host's tempo 1e300: held at 999", true, 1e300, 100, 999}));
+
+namespace {
+
+struct MetreCase {
+    int beatsPerBar, beatUnit;
+    int takeLength;  // samples at 48 kHz and 120 bpm
+};
+
+void PrintTo(const MetreCase &c, std::ostream *os) { *os << c.beatsPerBar << "/" << c.beatUnit; }
+
+class BarTake : public testing::TestWithParam<MetreCase> {};
+
+} // namespace
+
+// A take of "1 bar" lasts a bar of the host's metre, its beats counted in
+// quarter notes as CLAP's tempo counts them: 7/8 is three and a half.
+TEST_P(BarTake, LastsABarOfTheHostsMetre)
+{
+    const MetreCase c = GetParam();
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, kRate);
+    fx.set("Take in note values", params::kNoteValueCount - 1);
+    fx.set("Divisor", 2);
+    fx.set("Take LFO depth", 0);
+    fx.setMetre(c.beatsPerBar, c.beatUnit);
+    fx.sendPosition({false, 0, 120});
+    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(fx.process({ramp(48000 * 8)}, 512)[0]));
+    ASSERT_GE(takes.size(), 2u);
+    for (const pdtest::Take &t : takes) EXPECT_NEAR(c.takeLength, t.length, 1) << "the take at " << t.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metres, BarTake,
+                         testing::Values(MetreCase{4, 4, 96000}, MetreCase{3, 4, 72000}, MetreCase{7, 8, 84000},
+                                         MetreCase{6, 8, 72000}));
 
 // An instance that loads another's state plays what it plays, random
 // shapes and settings alike; two instances without it differ.

@@ -326,15 +326,7 @@ INSTANTIATE_TEST_SUITE_P(HostBlocks, BetweenRuns, testing::Values(1, 37, 64, 100
 
 namespace {
 
-struct TempoCase {
-    const char *what;
-    bool follow;
-    float hostBpm;  // 0: the host sends no transport
-    float ownBpm;
-    float inUse;
-};
-
-void PrintTo(const TempoCase &c, std::ostream *os) { *os << c.what; }
+using songtest::TempoCase;
 
 class TempoInUse : public testing::TestWithParam<TempoCase> {};
 
@@ -366,7 +358,7 @@ TEST_P(TempoInUse, LfosFollowTheTempoTheOutputShows)
     for (int at = 0; at < samples; at += block) {
         // the transport stands still at the song's start: the sound starts
         // as it does without one
-        if (c.hostBpm > 0) fx.sendPosition({false, 0, c.hostBpm});
+        if (c.hostBpm > 0) fx.sendPosition({false, 0, static_cast<float>(c.hostBpm)});
         const int n = std::min(block, samples - at);
         fx.run({in.data() + at}, {out.data() + at}, n);
         byHand.run({in.data() + at}, {reference.data() + at}, n);
@@ -385,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Tempos, TempoInUse,
                                          TempoCase{"fast host", true, 900, 120, 900},
                                          TempoCase{"below 20 bpm held at 20", true, 10, 120, 20},
                                          TempoCase{"above 999 bpm held at 999", true, 5000, 120, 999},
-                                         TempoCase{"own tempo of 20 bpm", false, 150, 20, 20}));
+                                         TempoCase{"own tempo of 20 bpm", false, 150, 20, 20},
+                                         TempoCase{"own tempo above 999 held at 999", false, 150, 5000, 999}));
 
 namespace {
 
@@ -838,9 +831,14 @@ struct NoteCase {
     float value;       // the parameter's value
     float bpm;
     int takeLength;    // samples at 48 kHz
+    int beatsPerBar, beatUnit;  // the host's metre; 0: no transport, 4/4
 };
 
-void PrintTo(const NoteCase &c, std::ostream *os) { *os << c.note << " at " << c.bpm << " bpm"; }
+void PrintTo(const NoteCase &c, std::ostream *os)
+{
+    *os << c.note << " at " << c.bpm << " bpm";
+    if (c.beatsPerBar) *os << " in " << c.beatsPerBar << "/" << c.beatUnit;
+}
 
 class TakeInNotes : public testing::TestWithParam<NoteCase> {};
 
@@ -854,6 +852,8 @@ TEST_P(TakeInNotes, TakesLastTheNoteValueAtTheTempo)
     Instance fx(world(), kMono, 48000);
     apply(fx, {{"take_note", c.value}, {"bpm", c.bpm}, {"follow", 0}, {"divisor", 2}, {"take_depth", 0},
                {"take", 1000}});
+    const Instance::Bars stopped = {0, c.beatsPerBar, c.beatUnit};
+    if (c.beatsPerBar) fx.sendPosition({false, 0, 100}, 0, &stopped);
     const Signals out = fx.process({ramp(48000 * 8)}, 512);
     const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out[0]));
     ASSERT_GE(takes.size(), 2u);
@@ -861,10 +861,15 @@ TEST_P(TakeInNotes, TakesLastTheNoteValueAtTheTempo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
-                         testing::Values(NoteCase{"off: the take length in ms", 0, 120, 48000},
-                                         NoteCase{"1/4", 9, 120, 24000}, NoteCase{"1/4", 9, 100, 28800},
-                                         NoteCase{"1/8 triplet", 5, 120, 8000}, NoteCase{"1/4 dotted", 10, 90, 48000},
-                                         NoteCase{"1 bar", 14, 120, 96000}));
+                         testing::Values(NoteCase{"off: the take length in ms", 0, 120, 48000, 0, 0},
+                                         NoteCase{"1/4", 9, 120, 24000, 0, 0}, NoteCase{"1/4", 9, 100, 28800, 0, 0},
+                                         NoteCase{"1/8 triplet", 5, 120, 8000, 0, 0},
+                                         NoteCase{"1/4 dotted", 10, 90, 48000, 0, 0},
+                                         NoteCase{"9.6, the nearest: 1/4 dotted", 9.6f, 120, 36000, 0, 0},
+                                         NoteCase{"14.6, past the last: 1 bar", 14.6f, 120, 96000, 0, 0},
+                                         NoteCase{"1 bar", 14, 120, 96000, 0, 0}, NoteCase{"1 bar", 14, 120, 96000, 4, 4},
+                                         NoteCase{"1 bar", 14, 120, 72000, 3, 4}, NoteCase{"1 bar", 14, 120, 84000, 7, 8},
+                                         NoteCase{"1 bar", 14, 90, 96000, 6, 8}));
 
 namespace {
 
