@@ -366,7 +366,7 @@ private:
                            bbt.bar >= 1 && bbt.beat >= 1;
         return {time.playing, time.frame, beats,
                 beats ? (bbt.bar - 1) * static_cast<double>(bbt.beatsPerBar) + (bbt.beat - 1) + bbt.tick / bbt.ticksPerBeat : 0,
-                beats ? 60.0 / bbt.beatsPerMinute * getSampleRate() : 0};
+                beats ? 60.0 / bbt.beatsPerMinute * getSampleRate() : 0, beats ? bbt.beatsPerBar : 0};
     }
 
     Channel *channels_[kChannels];

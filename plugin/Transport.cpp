@@ -23,13 +23,15 @@ Transport::Change Transport::follow(const Song &song, uint32_t frames, int32_t &
 {
     const Change change = !song.playing ? Change::none : !wasPlaying_ ? Change::start
                         : jumped(song, frames) ? Change::jump : Change::none;
+    const double beats = beatsHere(song, change);
     if (change != Change::none)
-        position = song.beatsKnown ? lfoPosition(beatsHere(song, frames), song.samplesPerBeat)
+        position = song.beatsKnown ? lfoPosition(beats, song.samplesPerBeat)
                                    : static_cast<int32_t>(song.frame & 0x7fffffffu);
     wasPlaying_ = song.playing;
     expectedFrame_ = song.frame + frames;
     beatsKnown_ = song.beatsKnown;
-    beats_ = song.beats;
+    beats_ = beats;
+    saidBeats_ = song.beats;
     samplesPerBeat_ = song.samplesPerBeat;
     lastFrames_ = frames;
     return change;
@@ -49,20 +51,27 @@ bool Transport::jumped(const Song &song, uint32_t frames) const
 {
     if (frames_ == Frames::songPosition) return !(song.frame >= expectedFrame_ && song.frame < expectedFrame_ + frames);
     if (!song.beatsKnown || !beatsKnown_) return song.beatsKnown != beatsKnown_;
-    const double moved = song.beats - beats_;
+    const double moved = song.beats - saidBeats_;
     const double atLast = lastFrames_ / samplesPerBeat_, atNow = lastFrames_ / song.samplesPerBeat;
     const double least = std::fmin(atLast, atNow) - kBeatTolerance, most = std::fmax(atLast, atNow) + kBeatTolerance;
     return !(moved >= least && moved <= most);
 }
 
-// Where the frame jumped but the beats rolled on as the wrapper rolls them,
-// the host moved the frame alone: the beats move by as much as the frame.
-double Transport::beatsHere(const Song &song, uint32_t frames) const
+// Where the frame is the song position, the beats are the host's where
+// play starts or the song jumps, and rolled on here in between, in double,
+// at each block's tempo (not the wrapper's float count). Where the frame
+// jumped but the wrapper's beats rolled on (nearer that than moved with the
+// frame), the host moved the frame alone: the beats move as far as the frame.
+double Transport::beatsHere(const Song &song, Change change) const
 {
     if (!song.beatsKnown) return 0;
-    if (frames_ != Frames::songPosition || !beatsKnown_ || !wasPlaying_ || !jumped(song, frames))
-        return song.beats;
+    const bool rolls = frames_ == Frames::songPosition && beatsKnown_ && wasPlaying_ && song.playing;
+    if (!rolls || change == Change::start) return song.beats;
+    const double rolled = beats_ + lastFrames_ / samplesPerBeat_;
+    if (change == Change::none) return rolled;
     const double framesMoved = (static_cast<double>(song.frame) - static_cast<double>(expectedFrame_)) / song.samplesPerBeat;
-    const double rolledOn = song.beats - (beats_ + lastFrames_ / samplesPerBeat_);
-    return std::fabs(rolledOn) < std::fabs(framesMoved) / 2 ? beats_ + lastFrames_ / samplesPerBeat_ + framesMoved : song.beats;
+    // the wrapper's own beats are a bar ahead for the block before a bar line
+    const double saidMoved = song.beats - (saidBeats_ + lastFrames_ / samplesPerBeat_);
+    const double asRolled = std::fmin(std::fabs(saidMoved), std::fabs(std::fabs(saidMoved) - song.beatsPerBar));
+    return asRolled < std::fabs(saidMoved - framesMoved) ? rolled + framesMoved : song.beats;
 }

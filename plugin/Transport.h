@@ -24,6 +24,7 @@ public:
         bool beatsKnown;
         double beats;
         double samplesPerBeat;  // at today's tempo
+        double beatsPerBar;
     };
 
     enum class Change {
@@ -33,7 +34,8 @@ public:
     };
 
     explicit Transport(Frames frames)
-        : frames_(frames), wasPlaying_(false), expectedFrame_(0), beatsKnown_(false), beats_(0), samplesPerBeat_(0),
+        : frames_(frames), wasPlaying_(false), expectedFrame_(0), beatsKnown_(false), beats_(0), saidBeats_(0),
+          samplesPerBeat_(0),
           lastFrames_(0)
     {
     }
@@ -44,13 +46,14 @@ public:
 
 private:
     bool jumped(const Song &song, uint32_t frames) const;
-    double beatsHere(const Song &song, uint32_t frames) const;
+    double beatsHere(const Song &song, Change change) const;
 
     Frames frames_;
     bool wasPlaying_;
     uint64_t expectedFrame_;  // where the song is at this block if nothing jumped
     bool beatsKnown_;
-    double beats_;            // the host's song position in beats at the last block
+    double beats_;            // the song position in beats at the last block
+    double saidBeats_;        // what the host, or the wrapper, said it was
     double samplesPerBeat_;   // the tempo at the last block
     uint32_t lastFrames_;     // the last block's length
 };

@@ -876,8 +876,8 @@ namespace {
 // LV2 lets a host send its position only where it changes, the plugin
 // rolling it on itself in between; a change inside a block goes at its
 // frame within the block.
-std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
-                            bool stillTake)
+std::vector<float> playSongSending(const HostSong &song, const std::vector<float> &in, int block,
+                                   songtest::Sends sends, bool stillTake, bool framesAloneAtJumps)
 {
     Instance fx(world(), kMono, songtest::kRate);
     if (stillTake) fx.set("take_depth", 0);
@@ -895,13 +895,50 @@ std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, 
                                                                    : (k == 0 && (jump || ramping)) || (k > 0 && stepped);
             if (!send) continue;
             const Instance::Bars bars = {song.beatsAt(f), song.beatsPerBar, song.beatUnit};
-            fx.sendPosition({true, f, static_cast<float>(song.bpmAt(f))}, static_cast<uint32_t>(k), &bars);
+            const bool frameAlone = framesAloneAtJumps && jump && b > 0;
+            fx.sendPosition({true, f, static_cast<float>(song.bpmAt(f))}, static_cast<uint32_t>(k),
+                            frameAlone ? nullptr : &bars);
         }
         fx.run({in.data() + t0}, {out.data() + t0}, static_cast<int>(n));
     }
     return out;
 }
 
+std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
+                            bool stillTake)
+{
+    return playSongSending(song, in, block, sends, stillTake, false);
+}
+
 } // namespace
 
 RITORNEL_SONG_CHANGE_TESTS(playSong);
+
+namespace {
+
+class FrameAlone : public testing::TestWithParam<std::tuple<songtest::Case, int>> {};
+
+std::vector<songtest::Case> jumpCases()
+{
+    std::vector<songtest::Case> jumps;
+    for (const songtest::Case &c : songtest::cases())
+        if (c.song.loopEnd > 0 || c.song.relocateAfter >= 0) jumps.push_back(c);
+    return jumps;
+}
+
+} // namespace
+
+// A host may send a jump as the frame alone, no bar and beat with it: the
+// plugin sees the jump, and the song position moved by as much as the frame.
+TEST_P(FrameAlone, JumpIsSeenAndTheSongMovesWithTheFrame)
+{
+    const HostSong song = std::get<0>(GetParam()).song;
+    const int block = std::get<1>(GetParam());
+    const std::vector<float> in = songtest::trackOf(song);
+    const std::vector<float> out = playSongSending(song, in, block, songtest::Sends::changes, false, true);
+    if (song.loopEnd > 0) songtest::expectLoopPassesAlike(song, out);
+    else songtest::expectRelocateLikeAStart(playSong, song, in, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, FrameAlone,
+                         testing::Combine(testing::ValuesIn(jumpCases()), testing::Values(64, 1000)));
