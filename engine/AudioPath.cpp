@@ -326,13 +326,15 @@ void RepeatEngine::decideSlice(BlockSettings &block)
 }
 
 // A slice of no samples moves no LFO that holds still: nothing to work out.
-// LFOs just locked to the song move on by one sample, as the first boundary
-// after suspend moves them: a take restarted there plays what a start there
-// plays, to the bit.
+// LFOs locked to the song since the last boundary move on over the samples
+// played since, and by one sample at least, as the first boundary after
+// suspend moves them: a take restarted where they were locked plays what a
+// start there plays, to the bit.
 void RepeatEngine::advanceLFOs()
 {
-    const int32_t samples = lfosLockedToSong ? 1 : prevSliceLength;
-    lfosLockedToSong = false;
+    const int32_t sinceLocked = prevSliceLength - lfosLockedAt;
+    const int32_t samples = lfosLockedAt < 0 ? prevSliceLength : sinceLocked > 1 ? sinceLocked : 1;
+    lfosLockedAt = -1;
     if (samples == 0 && lfosHoldStill()) return;
     divisorLFO.advancePhase(samples);
     bufferLFO.advancePhase(samples);

@@ -34,7 +34,7 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
     : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
-      settingsLearned(false), lfosLockedToSong(false)
+      settingsLearned(false), lfosLockedAt(-1)
 {
     suspend();
     initPresets();
@@ -53,7 +53,7 @@ void RepeatEngine::suspend()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
-    lfosLockedToSong = false;
+    lfosLockedAt = -1;
     resetLFOs();
 }
 

@@ -88,7 +88,8 @@ public:
     // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
     // and both LFOs put where they stand `position` samples after the song's
     // start at the current tempo and rates; the next slice boundary moves them
-    // on by the one sample it moves them after suspend.
+    // on over the samples played from here, and by one sample at least, as
+    // the first boundary after suspend or restartTake moves them.
     void setTempoBpm(float bpm);
     void lockLFOsToSong(int32_t position);
     // Ends the take and its slice where they are: the next sample starts a
@@ -151,7 +152,7 @@ private:
     Settings learnedWith;
     int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
-    bool lfosLockedToSong;  // until the next slice boundary
+    int32_t lfosLockedAt;  // readIndex where a host locked the LFOs, until the next boundary; -1: not locked
     double divisorBase() const;
 
     void advanceLFOs();

@@ -227,12 +227,13 @@ protected:
     void run(const float **inputs, float **outputs, uint32_t frames) override
     {
         const TimePosition &time = getTimePosition();
-        useTempo(time);
+        const bool newTempo = useTempo(time);
         int32_t position = 0;
         const Transport::Change change = transport_.follow(songOf(time), frames, position);
         if (change == Transport::Change::start) restartAt(position);
         else if (change == Transport::Change::jump) rejoinAt(position);
         else if (reseed_.exchange(false)) restart();
+        else if (newTempo && time.playing) lockToSong(position);
         ran_ = true;
         for (uint32_t c = 0; c < kChannels; ++c) {
             if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
@@ -304,12 +305,14 @@ private:
     }
 
     // The host's tempo while it sends one and the switch is on, the Tempo
-    // parameter otherwise; handed to the engines only when it changes.
-    void useTempo(const TimePosition &time)
+    // parameter otherwise; handed to the engines only when it changes, and
+    // then true.
+    bool useTempo(const TimePosition &time)
     {
         useMetre(time.bbt);
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        setEngineTempo(host ? static_cast<float>(std::fmin(time.bbt.beatsPerMinute, mapping::hostTempoMaxBpm)) : values_[params::kBpm]);
+        return setEngineTempo(host ? static_cast<float>(std::fmin(time.bbt.beatsPerMinute, mapping::hostTempoMaxBpm))
+                                   : values_[params::kBpm]);
     }
 
     // A bar of the host's metre in quarter notes, the beats the tempo and the
@@ -326,13 +329,14 @@ private:
 
     // The tempo as the engines hold it, 20 to 999 bpm, not a number 120:
     // what Tempo in use shows and the note values count.
-    void setEngineTempo(float wanted)
+    bool setEngineTempo(float wanted)
     {
         const float bpm = mapping::hostTempo(wanted);
-        if (bpm == tempoInUse_) return;
+        if (bpm == tempoInUse_) return false;
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
         if (takeInNotes()) setTakeLength();
+        return true;
     }
 
     // The random shapes start from the instance's seed at every restart:
@@ -347,6 +351,13 @@ private:
     void restartAt(int32_t position)
     {
         restart();
+        lockToSong(position);
+    }
+
+    // The LFOs re-timed where the tempo changes, not at the next slice: they
+    // stay where the song puts them through steps and ramps of tempo.
+    void lockToSong(int32_t position)
+    {
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(position);
     }
 

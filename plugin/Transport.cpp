@@ -24,7 +24,7 @@ Transport::Change Transport::follow(const Song &song, uint32_t frames, int32_t &
     const Change change = !song.playing ? Change::none : !wasPlaying_ ? Change::start
                         : jumped(song, frames) ? Change::jump : Change::none;
     const double beats = beatsHere(song, change);
-    if (change != Change::none)
+    if (song.playing)
         position = song.beatsKnown ? lfoPosition(beats, song.samplesPerBeat)
                                    : static_cast<int32_t>(song.frame & 0x7fffffffu);
     wasPlaying_ = song.playing;

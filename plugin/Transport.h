@@ -40,8 +40,8 @@ public:
     {
     }
 
-    // Called at every block: what changed, with the song position in
-    // samples, as the LFOs count it, unless nothing did.
+    // Called at every block: what changed, and while the song plays the song
+    // position in samples, as the LFOs count it.
     Change follow(const Song &song, uint32_t frames, int32_t &position);
 
 private:

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -24,10 +26,16 @@ namespace songtest {
 // without it in between.
 enum class Sends { everyBlock, changes };
 
-// A fresh instance playing `in` to the song in blocks of `block`, the take
-// LFO still if `stillTake`.
+// The settings a render plays with besides the factory's.
+enum class Look {
+    factory,
+    stillTake,   // the take LFO still: every take as long as the next
+    beatSquare,  // a square divisor LFO of one cycle a beat, long slices in one half of it, the take LFO still
+};
+
+// A fresh instance playing `in` to the song in blocks of `block`.
 typedef std::function<std::vector<float>(const HostSong &song, const std::vector<float> &in, int block, Sends sends,
-                                         bool stillTake)>
+                                         Look look)>
     Render;
 
 struct Case {
@@ -110,7 +118,7 @@ inline double joinsOwnLargestStep(const Render &render, const HostSong &song)
             HostSong steady;
             steady.bpm = steady.laterBpm = bpm;
             steady.start = start;
-            largest = std::fmax(largest, largestStep(render(steady, trackOf(steady), 64, Sends::everyBlock, false)));
+            largest = std::fmax(largest, largestStep(render(steady, trackOf(steady), 64, Sends::everyBlock, Look::factory)));
         }
     return largest;
 }
@@ -134,11 +142,17 @@ inline void expectLoopPassesAlike(const HostSong &song, const std::vector<float>
 
 // With the take LFO still, every take lasts the take length: a restart
 // would cut one short. A ramp in shows the takes.
+inline std::vector<float> rampOf(int samples)
+{
+    std::vector<float> ramp(static_cast<size_t>(samples));
+    for (int n = 0; n < samples; ++n) ramp[static_cast<size_t>(n)] = static_cast<float>(n + 1);
+    return ramp;
+}
+
 inline void expectNoTakeCut(const Render &render, const HostSong &song, int block, Sends sends)
 {
-    std::vector<float> ramp(kSamples);
-    for (int n = 0; n < kSamples; ++n) ramp[static_cast<size_t>(n)] = static_cast<float>(n + 1);
-    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(render(song, ramp, block, sends, true)));
+    const std::vector<pdtest::Take> takes =
+        pdtest::takesOf(pdtest::slicesOf(render(song, rampOf(kSamples), block, sends, Look::stillTake)));
     ASSERT_GE(takes.size(), 20u);
     for (const pdtest::Take &t : takes) EXPECT_EQ(takes[0].length, t.length) << "the take at " << t.start;
 }
@@ -151,8 +165,47 @@ inline void expectRelocateLikeAStart(const Render &render, const HostSong &song,
     there.start = song.relocateTo;
     there.relocateAfter = -1;
     const int64_t after = song.relocateAfter, rest = static_cast<int64_t>(in.size()) - after;
-    const std::vector<float> started = render(there, part(in, after, after + rest), 64, Sends::everyBlock, false);
+    const std::vector<float> started = render(there, part(in, after, after + rest), 64, Sends::everyBlock, Look::factory);
     EXPECT_EQ(-1, firstDifference(part(started, kPastTheJoin, rest), part(out, after + kPastTheJoin, after + rest)));
+}
+
+// Of the slices from `from` on (`in` a ramp), how many of the long ones
+// start in the first half of their beat, and the short ones in the second:
+// the square LFO's phase against the beat. -1 for too few slices.
+inline double slicesInStepWithTheBeat(const HostSong &song, const std::vector<float> &out, int64_t from)
+{
+    const std::vector<int64_t> at = song.frames(static_cast<int64_t>(out.size()));
+    std::vector<pdtest::Slice> slices;
+    int shortest = 1 << 30, longest = 0;
+    for (const pdtest::Slice &s : pdtest::slicesOf(out))
+        if (s.start >= from && !s.live()) {
+            slices.push_back(s);
+            shortest = std::min(shortest, s.length);
+            longest = std::max(longest, s.length);
+        }
+    int matching = 0, counted = 0;
+    for (const pdtest::Slice &s : slices) {
+        const double beats = song.beatsAt(at[static_cast<size_t>(s.start)]), phase = beats - std::floor(beats);
+        if (std::fabs(phase - 0.5) < 0.03 || phase < 0.03 || phase > 0.97) continue;  // too near a flip
+        ++counted;
+        matching += (s.length * 2 > shortest + longest) == (phase < 0.5);
+    }
+    return counted >= 20 ? static_cast<double>(matching) / counted : -1;
+}
+
+// Through a tempo change the LFOs stay where the song puts them: against
+// the beat after it, the square divisor LFO cuts its long slices where a
+// start from there cuts them.
+inline void expectLockedThroughTheChange(const Render &render, const HostSong &song, int block, Sends sends)
+{
+    const int samples = 6 * kRate;
+    const int64_t settled = song.changeAt + song.rampLength + kRate / 4;
+    HostSong there = song;
+    there.start = settled;
+    const double started = slicesInStepWithTheBeat(there, render(there, rampOf(samples), 64, Sends::everyBlock, Look::beatSquare), 0);
+    ASSERT_TRUE(started > 0.9 || (started >= 0 && started < 0.1)) << started;
+    const double rolled = slicesInStepWithTheBeat(song, render(song, rampOf(samples), block, sends, Look::beatSquare), settled);
+    EXPECT_NEAR(started, rolled, 0.1);
 }
 
 // The largest step is no larger than the effect's own joins make on the
@@ -163,7 +216,7 @@ inline void expectSmoothSong(const Render &render, const Case &c, int block, Sen
     static std::map<std::pair<double, double>, double> joinsMeasured;
     double &joins = joinsMeasured[std::make_pair(c.song.bpm, c.song.laterBpm)];
     if (joins == 0) joins = joinsOwnLargestStep(render, c.song);
-    const std::vector<float> in = trackOf(c.song), out = render(c.song, in, block, sends, false);
+    const std::vector<float> in = trackOf(c.song), out = render(c.song, in, block, sends, Look::factory);
     const double step = largestStep(out);
     std::printf("%s, blocks of %d, position %s: largest step %.4f, the joins' own %.4f\n", c.what, block,
                 sends == Sends::everyBlock ? "with every block" : "where it changes", step, joins);
@@ -173,11 +226,12 @@ inline void expectSmoothSong(const Render &render, const Case &c, int block, Sen
     const bool oneTempo = c.song.bpm == c.song.laterBpm;
     const bool tempoInsideABlock = !oneTempo && c.song.rampLength == 0 && c.song.changeAt % block != 0;
     if (!tempoInsideABlock) {
-        EXPECT_EQ(-1, firstDifference(render(c.song, in, oneTempo ? 64 : block, Sends::everyBlock, false), out));
+        EXPECT_EQ(-1, firstDifference(render(c.song, in, oneTempo ? 64 : block, Sends::everyBlock, Look::factory), out));
     }
     if (c.song.loopEnd > 0) expectLoopPassesAlike(c.song, out);
     else if (c.song.relocateAfter < 0) expectNoTakeCut(render, c.song, block, sends);
     if (c.song.relocateAfter >= 0) expectRelocateLikeAStart(render, c.song, in, out);
+    if (!oneTempo) expectLockedThroughTheChange(render, c.song, block, sends);
 }
 
 } // namespace songtest

@@ -289,11 +289,18 @@ namespace {
 // a new tempo), rolling on at the tempo last sent in between. A tempo that
 // changes inside a block shows from the next one.
 std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
-                            bool stillTake)
+                            songtest::Look look)
 {
     Module module(kFiles[0]);
     Plugin fx(module, kCases[0].id, songtest::kRate);
-    if (stillTake) fx.set("Take LFO depth", 0);
+    if (look != songtest::Look::factory) fx.set("Take LFO depth", 0);
+    if (look == songtest::Look::beatSquare) {
+        fx.set("Divisor", 8);
+        fx.set("Take length", 400);
+        fx.set("Divisor LFO shape", 2);
+        fx.set("Divisor LFO rate", 7);
+        fx.set("Divisor LFO depth", 1);
+    }
     const int64_t samples = static_cast<int64_t>(in.size());
     const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
     std::vector<float> out(in.size());

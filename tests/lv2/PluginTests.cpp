@@ -877,10 +877,12 @@ namespace {
 // rolling it on itself in between; a change inside a block goes at its
 // frame within the block.
 std::vector<float> playSongSending(const HostSong &song, const std::vector<float> &in, int block,
-                                   songtest::Sends sends, bool stillTake, bool framesAloneAtJumps)
+                                   songtest::Sends sends, songtest::Look look, bool framesAloneAtJumps)
 {
     Instance fx(world(), kMono, songtest::kRate);
-    if (stillTake) fx.set("take_depth", 0);
+    if (look != songtest::Look::factory) fx.set("take_depth", 0);
+    if (look == songtest::Look::beatSquare)
+        apply(fx, {{"divisor", 8}, {"take", 400}, {"divisor_shape", 2}, {"divisor_rate", 7}, {"divisor_depth", 1}});
     const int64_t samples = static_cast<int64_t>(in.size());
     const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
     std::vector<float> out(in.size());
@@ -905,9 +907,9 @@ std::vector<float> playSongSending(const HostSong &song, const std::vector<float
 }
 
 std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
-                            bool stillTake)
+                            songtest::Look look)
 {
-    return playSongSending(song, in, block, sends, stillTake, false);
+    return playSongSending(song, in, block, sends, look, false);
 }
 
 } // namespace
@@ -935,7 +937,7 @@ TEST_P(FrameAlone, JumpIsSeenAndTheSongMovesWithTheFrame)
     const HostSong song = std::get<0>(GetParam()).song;
     const int block = std::get<1>(GetParam());
     const std::vector<float> in = songtest::trackOf(song);
-    const std::vector<float> out = playSongSending(song, in, block, songtest::Sends::changes, false, true);
+    const std::vector<float> out = playSongSending(song, in, block, songtest::Sends::changes, songtest::Look::factory, true);
     if (song.loopEnd > 0) songtest::expectLoopPassesAlike(song, out);
     else songtest::expectRelocateLikeAStart(playSong, song, in, out);
 }
