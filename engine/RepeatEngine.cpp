@@ -45,6 +45,13 @@ RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
 
 void RepeatEngine::suspend()
 {
+    resetPlayback();
+    resetLFOs();
+}
+
+// The next sample starts a take, as at the first block.
+void RepeatEngine::resetPlayback()
+{
     takeLength = 1;
     readIndex = 1;
     writeIndex = 1;
@@ -54,7 +61,6 @@ void RepeatEngine::suspend()
     crossfadeRemaining = 0;
     settingsLearned = false;
     lfosLockedAt = -1;
-    resetLFOs();
 }
 
 void RepeatEngine::resetLFOs()
