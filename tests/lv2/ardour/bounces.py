@@ -4,7 +4,8 @@ session was saved, after it was reloaded, and after a relocate) must be
 equal to the bit; in d and e (from two start positions) the square divisor
 LFO must cut its long slices in the same half of every beat; f (across a
 tempo step) must step no further from one sample to the next than g and h
-(the same passage at either tempo alone), whose steps are the joins'.
+(the same passage at either tempo alone), whose steps are the joins' and
+alike.
 
 usage: bounces.py FOLDER"""
 import array
@@ -65,8 +66,11 @@ def main(folder):
         failures.append("the LFO's phase against the beat depends on where play started")
     f, g, h = (largest_step(n, folder) for n in "fgh")
     print(f"largest step across the tempo step {f:.4f}; at 90 bpm alone {g:.4f}, at 140 alone {h:.4f}")
-    # where a join falls on the wave moves its steps by a few per cent
-    if f > 1.02 * max(g, h):
+    # where a join falls on the wave moves its steps by a few per cent; a
+    # hard restart steps up to five times as far
+    if max(g, h) > 1.05 * min(g, h):
+        failures.append("the passage steps further at one steady tempo than at the other: a restart")
+    if f > 1.05 * max(g, h):
         failures.append("the tempo step steps further than the effect's own joins")
     for f in failures:
         print("FAIL: " + f)

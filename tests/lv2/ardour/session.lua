@@ -134,6 +134,17 @@ local function load_presets(proc)
   print("ok: every preset loads")
 end
 
+-- a track's test source, the Lua script `source`, and a Ritornel after it
+local function source_and_plugin(s, t, source)
+  local src = ARDOUR.LuaAPI.new_luaproc(s, source)
+  if src:isnil() then fail("no " .. source) end
+  t:add_processor_by_index(src, 0, nil, true)
+  local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
+  if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
+  t:add_processor_by_index(p, 1, nil, true)
+  return p
+end
+
 AudioEngine:set_backend("None (Dummy)", "", "")
 if step == "save" then
   local s = create_session(folder, "ritornel", rate)
@@ -142,12 +153,7 @@ if step == "save" then
   local n = 0
   for t in tracks:iter() do
     n = n + 1
-    local source = ARDOUR.LuaAPI.new_luaproc(s, "Ritornel Test Source")
-    if source:isnil() then fail("no test source") end
-    t:add_processor_by_index(source, 0, nil, true)
-    local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
-    if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
-    t:add_processor_by_index(p, 1, nil, true)
+    local p = source_and_plugin(s, t, "Ritornel Test Source")
     if n == 1 then
       check_menus(p)
       load_presets(p)
@@ -166,14 +172,7 @@ if step == "tempo" then
   local s = create_session(folder .. "-tempo", "tempo", rate)
   if not s then fail("no session") end
   local tracks = s:new_audio_track(1, 1, nil, 1, "sine", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-  for t in tracks:iter() do
-    local source = ARDOUR.LuaAPI.new_luaproc(s, "Ritornel Test Sine")
-    if source:isnil() then fail("no test sine") end
-    t:add_processor_by_index(source, 0, nil, true)
-    local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
-    if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
-    t:add_processor_by_index(p, 1, nil, true)
-  end
+  for t in tracks:iter() do source_and_plugin(s, t, "Ritornel Test Sine") end
   local function tempo_map(first, later)
     local map = Temporal.TempoMap.write_copy()
     map:set_tempo(Temporal.Tempo(first, first, 4), Temporal.timepos_t(0))
