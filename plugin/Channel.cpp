@@ -10,7 +10,8 @@ Channel::Channel(float sampleRate) : random_(), engine_(&random_)
 
 // A new object's LFOs each seed the generator and draw two levels, then
 // both restart and draw two more each: the levels they play are the 3rd to
-// the 6th after the seed. The LFOs' restart draws them, here as in suspend.
+// the 6th after the seed: seedAsANewObject draws the first two, the LFOs'
+// reset (in suspend, or on its own in rejoin) the other four.
 void Channel::restart(uint32_t seed)
 {
     seedAsANewObject(seed);

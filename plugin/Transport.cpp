@@ -4,8 +4,8 @@
 
 namespace {
 
-// A jump in beats smaller than this is rounding: about 12 samples at 120
-// bpm and 48 kHz.
+// A jump in beats smaller than this is rounding: 24 samples at 120 bpm and
+// 48 kHz.
 const double kBeatTolerance = 1e-3;
 
 // The LFOs count samples from the song's start at today's tempo; the count

@@ -24,7 +24,7 @@ public:
         bool beatsKnown;
         double beats;
         double samplesPerBeat;  // at today's tempo
-        double beatsPerBar;
+        double beatsPerBar;     // of the metre, in the beats of `beats`
     };
 
     enum class Change {
