@@ -67,10 +67,15 @@ struct HostSong {
 };
 
 // The largest step from one sample to the next: a click stands out as one.
-inline double largestStep(const std::vector<float> &v, size_t from = 1)
+// Not fmax, which GCC 12 for aarch64 cannot vectorise (an internal compiler
+// error); a step that is not a number stays the largest.
+inline double largestStep(const std::vector<float> &v)
 {
     double largest = 0;
-    for (size_t n = from < 1 ? 1 : from; n < v.size(); ++n) largest = std::fmax(largest, std::fabs(v[n] - v[n - 1]));
+    for (size_t n = 1; n < v.size(); ++n) {
+        const double step = std::fabs(static_cast<double>(v[n]) - v[n - 1]);
+        if (step > largest || step != step) largest = step;
+    }
     return largest;
 }
 
