@@ -25,6 +25,7 @@ public:
     void lockToSong(int32_t position) { engine_.lockLFOsToSong(position); }
 
     void process(const float *in, float *out, uint32_t n);
+    const RepeatEngine::State &state() const { return engine_.state(); }
 
 private:
     RandomSequence random_;  // built before the engine, which seeds it

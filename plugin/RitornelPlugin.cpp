@@ -4,7 +4,9 @@
 // its own, random shapes seeded from a saved seed and the song position,
 // then the dry/wet mix, the output gain and the bypass.
 #include "Channel.h"
+#include "LiveView.h"
 #include "OutputStage.h"
+#include "PluginFaces.h"
 #include "Parameters.h"
 #include "Transport.h"
 
@@ -115,6 +117,17 @@ void describeOwn(const OwnParameter &own, Parameter &p)
 
 } // namespace
 
+void describeParameter(uint32_t index, Parameter &p)
+{
+    if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
+    else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
+    else describeOwn(kOwn[index - params::kTableCount], p);
+    if (index == params::kTakeNote) {
+        enumerate(p, params::kNoteValueCount, noteLabel);
+        p.groupId = kPortGroupNone;
+    }
+}
+
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
@@ -157,16 +170,7 @@ protected:
         group.symbol = names[id][1];
     }
 
-    void initParameter(uint32_t index, Parameter &p) override
-    {
-        if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
-        else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
-        else describeOwn(kOwn[index - params::kTableCount], p);
-        if (index == params::kTakeNote) {
-            enumerate(p, params::kNoteValueCount, noteLabel);
-            p.groupId = kPortGroupNone;
-        }
-    }
+    void initParameter(uint32_t index, Parameter &p) override { describeParameter(index, p); }
 
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
 
@@ -238,12 +242,18 @@ protected:
         if (transport_.restartsAt(songOf(time), frames, position)) restartAt(position);
         else if (reseed_.exchange(false)) restart();
         ran_ = true;
+        const bool shown = view_.watched();  // the window's view reads, never writes
+        if (shown) view_.tap(inputs, kChannels, frames);
         for (uint32_t c = 0; c < kChannels; ++c) {
             if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
             else std::memset(outputs[c], 0, sizeof(float) * frames);
         }
         stage_.advance(frames);
+        if (shown && channelCount_ > 0) view_.publish(channels_[0]->state(), tempoInUse_, true);
     }
+
+public:
+    LiveView &liveView() { return view_; }
 
     // VST3 and CLAP hosts give the rate after the plugin is made, outside
     // the audio thread: the channels are made anew for it, with the
@@ -265,6 +275,7 @@ protected:
 private:
     void build(double rate)
     {
+        view_.rate(static_cast<float>(rate));
         stage_ = OutputStage(rate);
         stage_.jumpTo(outputSetting());
         try {
@@ -372,10 +383,16 @@ private:
     float tempoInUse_;
     double beatsPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
+    LiveView view_;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)
 };
 
 Plugin *createPlugin() { return new RitornelPlugin(); }
+
+LiveView *liveViewOf(void *plugin)
+{
+    return plugin ? &static_cast<RitornelPlugin *>(static_cast<Plugin *>(plugin))->liveView() : nullptr;
+}
 
 END_NAMESPACE_DISTRHO
