@@ -6,7 +6,6 @@
 #include "ReplayKernel.h"
 
 #include "modulation/LFO.h"
-#include "modulation/TempoRateTable.h"
 #include "modulation/Truncate.h"
 
 #include <cmath>
@@ -107,16 +106,15 @@ __attribute__((noinline)) void RepeatEngine::processBlock(const float *in, float
 // 10.5 instead of 11.9 instructions per sample.
 void RepeatEngine::prepareBlock(BlockSettings &block)
 {
-    const DecisionSettings now = decisionSettings();
-    if (learnedFrom(now)) {
+    if (learnedFromSettings()) {
         block = {true, learnedDivisorShape, learnedBufferShape, divisorBase()};
         return;
     }
-    learnedWith = now;
+    learnedWith = settings;
     settingsLearned = false;
     lfoPointsPerSample = lfoPointsAtRate();
-    divisorLFO.pickTheLFOwaveform();
-    bufferLFO.pickTheLFOwaveform();
+    divisorLFO.pickTheLFOwaveform(settings.divisorLFO.shapeNumber());
+    bufferLFO.pickTheLFOwaveform(settings.bufferLFO.shapeNumber());
     beatsPerSecond = tempoInBeatsPerSecond();
 }
 
@@ -127,7 +125,7 @@ float RepeatEngine::lfoPointsAtRate() const { return static_cast<float>(kLfoCycl
 
 float RepeatEngine::tempoInBeatsPerSecond() const
 {
-    return static_cast<float>((static_cast<double>(tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+    return static_cast<float>((static_cast<double>(settings.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
 }
 
 // At least the current sample; then every sample until readIndex reaches
@@ -289,24 +287,14 @@ int32_t RepeatEngine::holdRun(const float *in, float *out, int32_t left)
 bool RepeatEngine::holdGoesOn() const
 {
     if (!(sliceLength == 0 && prevSliceLength == 0 && readIndex == 1 && writeIndex < takeLength)) return false;
-    return learnedFrom(decisionSettings()) && lfosHoldStill();
+    return learnedFromSettings() && lfosHoldStill();
 }
 
-// Whether the kept per-block values were worked out from these settings.
-bool RepeatEngine::learnedFrom(const DecisionSettings &now) const
+// Whether the kept per-block values were worked out from the settings as
+// they are, compared as bits (NaN equals itself).
+bool RepeatEngine::learnedFromSettings() const
 {
-    return settingsLearned && std::memcmp(&now, &learnedWith, sizeof now) == 0;
-}
-
-RepeatEngine::DecisionSettings RepeatEngine::decisionSettings() const
-{
-    const float values[] = {divisorParam, bufferParam, crossfadeParam, tempoParam,
-                            divisorLFO.rateParam, divisorLFO.depthParam, divisorLFO.shapeParam,
-                            bufferLFO.rateParam, bufferLFO.depthParam, bufferLFO.shapeParam};
-    static_assert(sizeof values == sizeof(DecisionSettings), "every setting a decision reads");
-    DecisionSettings settings;
-    std::memcpy(&settings, values, sizeof settings);
-    return settings;
+    return settingsLearned && std::memcmp(&settings, &learnedWith, sizeof settings) == 0;
 }
 
 void RepeatEngine::updateBuffer(int32_t)
@@ -352,11 +340,11 @@ void RepeatEngine::advanceLFOs()
 // block would set the same steps again.
 void RepeatEngine::learnBlockSettings(BlockSettings &block)
 {
-    block.divisorShape = divisorLFO.shapeNumber();
-    block.bufferShape = bufferLFO.shapeNumber();
+    block.divisorShape = settings.divisorLFO.shapeNumber();
+    block.bufferShape = settings.bufferLFO.shapeNumber();
     block.divisorBase = divisorBase();
-    divisorLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
-    bufferLFO.updatePhaseStep(beatsPerSecond, rateTable, lfoPointsPerSample);
+    divisorLFO.updatePhaseStep(settings.divisorLFO.rateParam, beatsPerSecond, lfoPointsPerSample);
+    bufferLFO.updatePhaseStep(settings.bufferLFO.rateParam, beatsPerSecond, lfoPointsPerSample);
     block.known = true;
     learnedDivisorShape = block.divisorShape;
     learnedBufferShape = block.bufferShape;
@@ -365,7 +353,7 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
 
 double RepeatEngine::divisorBase() const
 {
-    return static_cast<double>(divisorParam) * divisorParam * mapping::divisorRange + mapping::divisorMin;
+    return static_cast<double>(settings.divisorParam) * settings.divisorParam * mapping::divisorRange + mapping::divisorMin;
 }
 
 // A high take-LFO output makes the take shorter; the length stays inside the
@@ -373,9 +361,9 @@ double RepeatEngine::divisorBase() const
 void RepeatEngine::startTake(const BlockSettings &block)
 {
     writeIndex = 0;
-    const double depth = bufferLFO.depthParam;
-    const double factor = 2.0 - (2.0 * bufferLFO.valueForShape(block.bufferShape) * depth - depth + 1.0);
-    const double shortness = 1.0 - bufferParam;
+    const double depth = settings.bufferLFO.depthParam;
+    const double factor = 2.0 - (2.0 * bufferLFO.getCurrentValue(block.bufferShape) * depth - depth + 1.0);
+    const double shortness = 1.0 - settings.bufferParam;
     const double ms = shortness * shortness * mapping::takeRangeMs + mapping::takeMinMs;
     takeLength = truncToInt(ms * sampleRate * kMsToSeconds);
     takeLength = truncToInt(factor * takeLength);
@@ -389,8 +377,8 @@ float RepeatEngine::modulatedDivisor(const BlockSettings &block) const
 {
     const double d = block.divisorBase;
     if (d < 2.0) return static_cast<float>(d);
-    const double depth = divisorLFO.depthParam;
-    const double modulated = d * (2.0 * divisorLFO.valueForShape(block.divisorShape) * depth - depth + 1.0);
+    const double depth = settings.divisorLFO.depthParam;
+    const double modulated = d * (2.0 * divisorLFO.getCurrentValue(block.divisorShape) * depth - depth + 1.0);
     return modulated < 2.0 ? 2.0f : static_cast<float>(modulated);
 }
 

@@ -43,21 +43,21 @@ namespace stored {
 inline double squared(double p) { return p * p; }
 inline float divisor(const RepeatEngine::State &e)
 {
-    return static_cast<float>(squared(e.divisorParam) * mapping::divisorRange + mapping::divisorMin);
+    return static_cast<float>(squared(e.settings.divisorParam) * mapping::divisorRange + mapping::divisorMin);
 }
 inline float take(const RepeatEngine::State &e)
 {
-    return static_cast<float>(squared(1.0 - e.bufferParam) * mapping::takeRangeMs + mapping::takeMinMs);
+    return static_cast<float>(squared(1.0 - e.settings.bufferParam) * mapping::takeRangeMs + mapping::takeMinMs);
 }
-inline float bpm(const RepeatEngine::State &e) { return mapping::tempoToBpm(e.tempoParam); }
+inline float bpm(const RepeatEngine::State &e) { return mapping::tempoToBpm(e.settings.tempoParam); }
 inline float row(float p) { return static_cast<float>(static_cast<double>(p) * mapping::rateRows); }
 inline float shape(float p) { return static_cast<float>(static_cast<double>(p) * mapping::shapeCount); }
-inline float divisorRate(const RepeatEngine::State &e) { return row(e.divisorLFO.rateParam); }
-inline float divisorDepth(const RepeatEngine::State &e) { return e.divisorLFO.depthParam; }
-inline float divisorShape(const RepeatEngine::State &e) { return shape(e.divisorLFO.shapeParam); }
-inline float takeRate(const RepeatEngine::State &e) { return row(e.bufferLFO.rateParam); }
-inline float takeDepth(const RepeatEngine::State &e) { return e.bufferLFO.depthParam; }
-inline float takeShape(const RepeatEngine::State &e) { return shape(e.bufferLFO.shapeParam); }
+inline float divisorRate(const RepeatEngine::State &e) { return row(e.settings.divisorLFO.rateParam); }
+inline float divisorDepth(const RepeatEngine::State &e) { return e.settings.divisorLFO.depthParam; }
+inline float divisorShape(const RepeatEngine::State &e) { return shape(e.settings.divisorLFO.shapeParam); }
+inline float takeRate(const RepeatEngine::State &e) { return row(e.settings.bufferLFO.rateParam); }
+inline float takeDepth(const RepeatEngine::State &e) { return e.settings.bufferLFO.depthParam; }
+inline float takeShape(const RepeatEngine::State &e) { return shape(e.settings.bufferLFO.shapeParam); }
 } // namespace stored
 
 // The factory setting of the divisor LFO's rate lies inside row 6 (3/4 cycle

@@ -2,7 +2,6 @@
 #define RITORNEL_REPEATENGINE_H
 
 #include "modulation/LFO.h"
-#include "modulation/TempoRateTable.h"
 
 #include <cstdint>
 
@@ -14,11 +13,24 @@ class RandomSequence;
 struct RepeatEngineState {
     explicit RepeatEngineState(RandomSequence *random);
 
-    float divisorParam;
-    float bufferParam;     // 1 is the shortest take, 0 the longest
-    float crossfadeParam;  // fraction of the slice
-    float mixParam;        // 1 = all wet; no inlet changes it
-    float tempoParam;
+    // The nine stored settings, as the handlers store them: all that users
+    // change and the slice decisions read. Floats alone, so no padding: two
+    // copies with the same bits are the same settings.
+    struct Settings {
+        float divisorParam;
+        float bufferParam;  // 1 is the shortest take, 0 the longest
+        float tempoParam;
+        LFO::Settings divisorLFO, bufferLFO;
+    };
+
+    // What nothing changes. No inlet changes the mix, so the output is the
+    // effect alone: wet x v + dry x x is v itself, with NaN input carried
+    // through and the sign of a zero kept.
+    static constexpr float crossfadeParam = 0.06f;  // fraction of the slice
+    static constexpr float mixParam = 1.0f;         // all wet
+    static constexpr float wetGain = 1.0f, dryGain = 0.0f;  // the equal-power pair of mixParam
+
+    Settings settings;
     int32_t takeLength;
     float *audioBuffer;    // maxBufferLength samples; null until a host makes it
     int32_t writeIndex;
@@ -28,7 +40,6 @@ struct RepeatEngineState {
     float effectiveDivisor;
     float lfoPointsPerSample;
     float beatsPerSecond;
-    TempoRateTable rateTable;
     int32_t maxBufferLength;
     float sampleRate;      // the rate the buffer was made for
     int32_t crossfadeLength;
@@ -39,7 +50,6 @@ struct RepeatEngineState {
     float fadeNewGain;
     float fadeRotCos;
     float fadeRotSin;
-    float wetGain, dryGain;  // the equal-power pair of mixParam
 };
 
 // The repeat effect itself, free of any host: records takes of its input and
@@ -51,6 +61,7 @@ struct RepeatEngineState {
 class RepeatEngine : private RepeatEngineState {
 public:
     typedef RepeatEngineState State;
+    typedef State::Settings Settings;
 
     // The LFOs draw from `random`, or from the C library's generator when null.
     explicit RepeatEngine(RandomSequence *random = nullptr);
@@ -120,12 +131,7 @@ private:
     int32_t holdRun(const float *in, float *out, int32_t left);
     bool holdGoesOn() const;
 
-    // The settings the slice decisions read, as bits (NaN equals itself).
-    struct DecisionSettings {
-        uint32_t bits[10];
-    };
-    DecisionSettings decisionSettings() const;
-    bool learnedFrom(const DecisionSettings &now) const;
+    bool learnedFromSettings() const;
     void prepareBlock(BlockSettings &block);
     float lfoPointsAtRate() const;
     float tempoInBeatsPerSecond() const;
@@ -133,7 +139,7 @@ private:
     // not known after suspend, which restarts the LFOs. No double is kept
     // (the divisor before the LFO is worked out again): the engine needs no
     // more than 4-byte alignment on 32-bit processors, all flext gives there.
-    DecisionSettings learnedWith;
+    Settings learnedWith;
     int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
     double divisorBase() const;

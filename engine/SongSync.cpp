@@ -6,11 +6,9 @@
 
 #include "modulation/LFO.h"
 
-#include <initializer_list>
-
 // Rounded once, as the renderer sends a bpm: from 57 to 480 a host reaches
 // the tempo a render of the same bpm stores.
-void RepeatEngine::setTempoBpm(float bpm) { tempoParam = mapping::hostBpmToTempo(mapping::hostTempo(bpm)); }
+void RepeatEngine::setTempoBpm(float bpm) { settings.tempoParam = mapping::hostBpmToTempo(mapping::hostTempo(bpm)); }
 
 // The steps are the ones the next slice decision would set, so the LFOs run
 // on from here as if they had run since the song's start. syncToTheBeat
@@ -19,10 +17,10 @@ void RepeatEngine::setTempoBpm(float bpm) { tempoParam = mapping::hostBpmToTempo
 void RepeatEngine::lockLFOsToSong(int32_t position)
 {
     const float beats = tempoInBeatsPerSecond(), pointsPerSample = lfoPointsAtRate();
-    for (LFO *lfo : {&divisorLFO, &bufferLFO}) {
-        lfo->updatePhaseStep(beats, rateTable, pointsPerSample);
-        lfo->syncToTheBeat(-position);
-    }
+    divisorLFO.updatePhaseStep(settings.divisorLFO.rateParam, beats, pointsPerSample);
+    bufferLFO.updatePhaseStep(settings.bufferLFO.rateParam, beats, pointsPerSample);
+    divisorLFO.syncToTheBeat(-position);
+    bufferLFO.syncToTheBeat(-position);
     // the LFOs moved outside a decision: what the last block's decisions
     // found, a stretch of empty slices among it, no longer holds
     settingsLearned = false;

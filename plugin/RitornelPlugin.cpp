@@ -81,33 +81,24 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     }
 }
 
-struct OwnParameter {
-    const char *name, *symbol, *unit;
-    float min, max, factory;
-    uint32_t hints;
-    const char *description;
-};
-
-const OwnParameter kOwn[] = {
-    {"Dry/wet", "mix", "%", 0, 100, 100, kParameterIsAutomatable,
-     "The equal-power mix of the effect with the input: 100 % is the effect alone, 0 % the input alone"},
-    {"Output gain", "gain", "dB", -24, 6, 0, kParameterIsAutomatable,
-     "A join of two like signals can rise up to 3 dB above the input; lower this to keep the peaks below full scale"},
-    {"Follow host tempo", "follow", "", 0, 1, 1, kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger,
-     "On: the LFOs follow the host's tempo while it sends one; off: the Tempo parameter"},
-    {"Take in note values", "take_note", "", 0, params::kNoteValueCount - 1, 0, kParameterIsAutomatable,
-     "Off: the take length in ms; else a note value at the tempo in use, takes one after another from where play "
-     "starts"},
-    {"Bypass", "bypass", "", 0, 1, 0, 0, ""},
-    {"Tempo in use", "tempo_in_use", "bpm", 0, mapping::hostTempoMaxBpm, 120, kParameterIsOutput,
-     "The tempo the LFOs follow now"},
-};
-static_assert(sizeof kOwn / sizeof kOwn[0] == params::kCount - params::kTableCount, "one row per own parameter");
-
-void describeOwn(const OwnParameter &own, Parameter &p)
+uint32_t hintsOf(const params::OwnParameter &own)
 {
-    p.hints = own.hints;
-    p.name = own.name;
+    uint32_t hints = 0;
+    if (own.flags & params::kAutomatable) hints |= kParameterIsAutomatable;
+    if (own.flags & params::kSwitch) hints |= kParameterIsBoolean;
+    if (own.flags & params::kStepped) hints |= kParameterIsInteger;
+    if (own.flags & params::kReadOnly) hints |= kParameterIsOutput;
+    return hints;
+}
+
+void describeOwn(const params::OwnParameter &own, Parameter &p)
+{
+    if (own.flags & params::kIsBypass) {
+        p.initDesignation(kParameterDesignationBypass);
+        return;
+    }
+    p.hints = hintsOf(own);
+    p.name = own.label;
     p.symbol = own.symbol;
     p.unit = own.unit;
     p.description = own.description;
@@ -119,9 +110,8 @@ void describeOwn(const OwnParameter &own, Parameter &p)
 
 void describeParameter(uint32_t index, Parameter &p)
 {
-    if (index < params::kTableCount) describeTableControl(params::tableRow(index), p);
-    else if (index == params::kBypass) p.initDesignation(kParameterDesignationBypass);
-    else describeOwn(kOwn[index - params::kTableCount], p);
+    if (const controls::Control *row = params::controlOf(index)) describeTableControl(*row, p);
+    else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
     if (index == params::kTakeNote) {
         enumerate(p, params::kNoteValueCount, noteLabel);
         p.groupId = kPortGroupNone;
@@ -132,9 +122,9 @@ class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(factoryValue(bpmIndex())), beatsPerBar_(4), ran_(false)
+          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
     {
-        for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = factoryValue(k);
+        for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
     }
 
@@ -192,8 +182,9 @@ protected:
         if (index >= params::kCount || index == params::kTempoInUse) return;
         values_[index] = value;
         given_[index] = true;
-        if (index < params::kTableCount && index != bpmIndex() && !(index == takeIndex() && takeInNotes()))
-            for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(index), value);
+        const controls::Control *row = params::controlOf(index);
+        if (row && index != params::kBpm && !(index == params::kTake && takeInNotes()))
+            for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(*row, value);
         if (index == params::kTakeNote) setTakeLength();
         if (index == params::kMix || index == params::kGain || index == params::kBypass) {
             if (ran_) stage_.glideTo(outputSetting());
@@ -203,10 +194,7 @@ protected:
 
     void loadProgram(uint32_t index) override
     {
-        for (int inlet = 2; inlet < 2 + controls::kInletCount; ++inlet) {
-            const params::PresetValue v = params::presetValue(index, inlet);
-            setParameterValue(v.index, v.value);
-        }
+        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
     }
 
     String getState(const char *key) const override
@@ -263,11 +251,13 @@ public:
         if (isDummyInstance()) return;
         drop();
         build(rate);
-        for (uint32_t k = 0; k < params::kTableCount; ++k)
-            if (given_[k] && k != bpmIndex())
-                for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(k), values_[k]);
+        for (uint32_t k = 0; k < params::kCount; ++k) {
+            const controls::Control *row = params::controlOf(k);
+            if (row && given_[k] && k != params::kBpm)
+                for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(*row, values_[k]);
+        }
         const float bpm = tempoInUse_;
-        tempoInUse_ = factoryValue(bpmIndex());
+        tempoInUse_ = params::factoryOf(params::kBpm);
         setEngineTempo(bpm);
         if (takeInNotes()) setTakeLength();
     }
@@ -292,9 +282,6 @@ private:
         for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
     }
 
-    static uint32_t bpmIndex() { return params::indexOf("bpm"); }
-    static uint32_t takeIndex() { return params::indexOf("take"); }
-
     const params::NoteValue &takeNote() const
     {
         const float v = values_[params::kTakeNote];
@@ -309,17 +296,8 @@ private:
     {
         const params::NoteValue &note = takeNote();
         const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
-        const float ms = note.beats == 0 ? values_[takeIndex()] : static_cast<float>(beats * 60000.0 / tempoInUse_);
-        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::tableRow(takeIndex()), ms);
-    }
-
-    static float factoryValue(uint32_t index)
-    {
-        if (index < params::kTableCount) {
-            const controls::Control &row = params::tableRow(index);
-            return row.kind == controls::Kind::rateRow ? static_cast<float>(static_cast<int>(row.factory)) : row.factory;
-        }
-        return kOwn[index - params::kTableCount].factory;
+        const float ms = note.beats == 0 ? values_[params::kTake] : static_cast<float>(beats * 60000.0 / tempoInUse_);
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->set(params::control(params::kTake), ms);
     }
 
     OutputStage::Setting outputSetting() const
@@ -336,7 +314,7 @@ private:
             if (takeInNotes() && takeNote().beats < 0) setTakeLength();
         }
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[bpmIndex()]);
+        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[params::kBpm]);
     }
 
     void setEngineTempo(float bpm)

@@ -69,29 +69,28 @@ WaveTables fillLFOtables()
     return t;
 }
 
-// Filled by the first LFO built (the language makes that safe on any
-// thread), read only from then on: sharing it is sharing constants.
-const WaveTables &sharedTables()
-{
-    static const WaveTables tables = fillLFOtables();
-    return tables;
-}
+// Filled when the library loads, read only from then on: sharing it is
+// sharing constants.
+const WaveTables tables = fillLFOtables();
 
 } // namespace
 
-LFO::LFO(RandomSequence *random)
-    : sineWave(nullptr), triangleWave(nullptr), squareWave(nullptr), sawtoothWave(nullptr),
-      reverseSawtoothWave(nullptr), thornWave(nullptr), rateParam(0), depthParam(0), shapeParam(0), phase(0),
-      phaseStep(1), activeWave(nullptr), randomValue(0), prevRandomValue(0), ownRandom(random)
+const float *LFO::waveTable(int32_t shape)
 {
-    const WaveTables &t = sharedTables();
-    sineWave = t.sine;
-    triangleWave = t.triangle;
-    squareWave = t.square;
-    sawtoothWave = t.sawtooth;
-    reverseSawtoothWave = t.reverseSawtooth;
-    thornWave = t.thorn;
-    activeWave = sineWave;
+    switch (shape) {
+    case shapeTriangle: return tables.triangle;
+    case shapeSquare: return tables.square;
+    case shapeSawtooth: return tables.sawtooth;
+    case shapeReverseSawtooth: return tables.reverseSawtooth;
+    case shapeThorn: return tables.thorn;
+    default: return tables.sine;  // sine, and any number outside the six tables
+    }
+}
+
+LFO::LFO(RandomSequence *random)
+    : phase(0), phaseStep(1), activeWave(waveTable(shapeSine)), randomValue(0), prevRandomValue(0),
+      ownRandom(random)
+{
     seedRandom();
     prevRandomValue = randomLevel();
     randomValue = randomLevel();
@@ -115,23 +114,12 @@ void LFO::reset()
     randomValue = randomLevel();
 }
 
-int32_t LFO::shapeNumber() const
+int32_t LFO::Settings::shapeNumber() const
 {
     return truncToInt(static_cast<double>(shapeParam) * kShapeScale);
 }
 
-// Runs once per block: a switch, not a table of the six pointers built anew.
-void LFO::pickTheLFOwaveform()
-{
-    switch (shapeNumber()) {
-    case shapeTriangle: activeWave = triangleWave; break;
-    case shapeSquare: activeWave = squareWave; break;
-    case shapeSawtooth: activeWave = sawtoothWave; break;
-    case shapeReverseSawtooth: activeWave = reverseSawtoothWave; break;
-    case shapeThorn: activeWave = thornWave; break;
-    default: activeWave = sineWave; break;  // sine, and any number outside the six tables
-    }
-}
+void LFO::pickTheLFOwaveform(int32_t shape) { activeWave = waveTable(shape); }
 
 // A phase outside 0..512 can only come from an infinite or NaN step; it is
 // brought back to the start of the cycle so that the LFO keeps running once
@@ -153,14 +141,9 @@ void LFO::wrapAfterAdvance()
     wrapPhase();
 }
 
-float LFO::getCurrentValue() const
-{
-    return valueForShape(shapeNumber());
-}
-
 // The shape number holds while the settings do: a caller that reads the LFO
 // often within one block works it out once.
-float LFO::valueForShape(int32_t n) const
+float LFO::getCurrentValue(int32_t n) const
 {
     if (n == shapeRandomInterpolating) {
         const double a = phase * static_cast<double>(kStep512);
@@ -171,16 +154,16 @@ float LFO::valueForShape(int32_t n) const
     return activeWave[(index >= 0 && index < tableSize) ? index : 0];
 }
 
-void LFO::updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample)
+void LFO::updatePhaseStep(float rateParam, float beatsPerSecond, float pointsPerSample)
 {
     float r = rateParam;
     if (r < 0.0f) r = 0.0f;
     if (r > 1.0f) r = 1.0f;
     const int32_t row = truncToInt(static_cast<double>(r) * kRowScale); // NaN gives row 0
-    phaseStep = static_cast<float>(static_cast<double>(beatsPerSecond) * table.rates[row] * pointsPerSample);
+    phaseStep = static_cast<float>(static_cast<double>(beatsPerSecond) * TempoRateTable::rate(row) * pointsPerSample);
 }
 
-void LFO::getShapeName(char *buffer) const
+void LFO::Settings::getShapeName(char *buffer) const
 {
     const int32_t n = shapeNumber();
     if (n >= shapeSine && n <= shapeRandomInterpolating) std::strcpy(buffer, kShapeNames[n]);

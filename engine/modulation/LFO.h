@@ -4,7 +4,6 @@
 #include <cstdint>
 
 class RandomSequence;
-class TempoRateTable;
 
 // The shapes' names, in the order of their numbers, as users type them.
 constexpr const char *kShapeNames[] = {
@@ -16,8 +15,8 @@ constexpr const char *kShapeNames[] = {
 // It does no work per sample: its owner advances it by the samples that have
 // passed, reads it once and re-times it, all at slice boundaries.
 // One cycle is 512 table points, whatever the shape. The six wave tables
-// depend on nothing but their index: one set, filled when the first LFO is
-// built and never written again, serves every LFO.
+// depend on nothing but their index: one set, filled when the library loads
+// and never written again, serves every LFO, which picks one by its shape.
 class LFO {
 public:
     static const int tableSize = 512;
@@ -26,18 +25,20 @@ public:
         shapeReverseSawtooth, shapeThorn, shapeRandom, shapeRandomInterpolating
     };
 
-    const float *sineWave;
-    const float *triangleWave;
-    const float *squareWave;
-    const float *sawtoothWave;
-    const float *reverseSawtoothWave;
-    const float *thornWave;
-    float rateParam;   // table row / 23
-    float depthParam;  // modulation depth, read by the owner
-    float shapeParam;  // shape number / 7
+    // What users set, stored normalised. The owner keeps it with its other
+    // settings and hands the LFO what each call needs.
+    struct Settings {
+        float rateParam;   // table row / 23
+        float depthParam;  // modulation depth, read by the owner
+        float shapeParam;  // shape number / 7
+
+        int32_t shapeNumber() const;
+        void getShapeName(char *buffer) const;  // nothing for a number outside the eight shapes
+    };
+
     float phase;       // in table points, 0 <= phase < 512
     float phaseStep;   // table points per sample
-    const float *activeWave; // one of the six tables above
+    const float *activeWave; // the shared table of the picked shape
     float randomValue;
     float prevRandomValue;
     RandomSequence *ownRandom; // where the random levels come from; null: the C library's rand()
@@ -46,17 +47,17 @@ public:
     // library's, which every LFO without one shares.
     explicit LFO(RandomSequence *random = nullptr);
 
+    // The shared table that shape reads: sine for the random shapes and for
+    // any number outside the eight.
+    static const float *waveTable(int32_t shape);
+
     void reset();
-    void pickTheLFOwaveform();
+    void pickTheLFOwaveform(int32_t shape);
     void advancePhase(int32_t samples);
-    float getCurrentValue() const;
-    float valueForShape(int32_t shape) const;
-    void updatePhaseStep(float beatsPerSecond, const TempoRateTable &table, float pointsPerSample);
-    void getShapeName(char *buffer) const;
+    float getCurrentValue(int32_t shape) const;
+    void updatePhaseStep(float rateParam, float beatsPerSecond, float pointsPerSample);
     static int32_t shapeNamed(const char *name);  // as getShapeName writes it; -1 for none
     void syncToTheBeat(int32_t position);
-
-    int32_t shapeNumber() const;
 
 private:
     LFO(const LFO &);

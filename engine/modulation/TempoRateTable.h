@@ -1,6 +1,8 @@
 #ifndef RITORNEL_TEMPORATETABLE_H
 #define RITORNEL_TEMPORATETABLE_H
 
+#include <cstdint>
+
 // The 24 tempo-relative LFO rates, in cycles per beat, with the labels every
 // face shows them by.
 struct TempoRate {
@@ -21,22 +23,12 @@ constexpr TempoRate kTempoRates[] = {
     {3000.0f, "infinity"},
 };
 
-// The table an LFO is re-timed from. Callers index `rates` directly and keep
-// the row within 0 to 23.
-class TempoRateTable {
-public:
+// The table an LFO is re-timed from: constants that every LFO of every
+// engine reads, nothing made per engine. Callers keep the row within 0 to 23.
+struct TempoRateTable {
     static const int rowCount = sizeof kTempoRates / sizeof kTempoRates[0];
-    static const int labelSize = 16;
-
-    float *rates;
-    char **labels;
-
-    TempoRateTable();
-    ~TempoRateTable();
-
-private:
-    TempoRateTable(const TempoRateTable &);
-    TempoRateTable &operator=(const TempoRateTable &);
+    static float rate(int32_t row) { return kTempoRates[row].rate; }
+    static const char *label(int32_t row) { return kTempoRates[row].label; }
 };
 
 #endif

@@ -75,8 +75,8 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     Plugin fx(module, c.id, kRate);
     const auto &p = fx.parameters();
     EXPECT_EQ(params::kCount, p.size());
-    for (uint32_t k = 0; k < params::kTableCount; ++k) {
-        const controls::Control &row = params::tableRow(k);
+    for (const controls::Control &row : controls::kControls) {
+        if (row.symbol[0] == '\0') continue;
         SCOPED_TRACE(row.label);
         ASSERT_EQ(1u, p.count(row.label));
         const Plugin::Parameter &q = p.at(row.label);
@@ -100,6 +100,25 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     }
     EXPECT_TRUE(p.at("Bypass").flags & CLAP_PARAM_IS_BYPASS);
     EXPECT_TRUE(p.at("Tempo in use").flags & CLAP_PARAM_IS_READONLY);
+}
+
+// The ids saved sessions and automation hold: these numbers never change.
+TEST_P(Clap, ParameterIdsAreTheOnesHostsStored)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    const struct {
+        const char *name;
+        clap_id id;
+    } stored[] = {{"Divisor", 0},          {"Take length", 1},        {"Tempo", 2},          {"Divisor LFO rate", 3},
+                  {"Divisor LFO depth", 4}, {"Divisor LFO shape", 5}, {"Take LFO rate", 6},  {"Take LFO depth", 7},
+                  {"Take LFO shape", 8},    {"Dry/wet", 9},           {"Output gain", 10},   {"Follow host tempo", 11},
+                  {"Take in note values", 12}, {"Bypass", 13},        {"Tempo in use", 14}};
+    for (const auto &s : stored) {
+        ASSERT_EQ(1u, fx.parameters().count(s.name)) << s.name;
+        EXPECT_EQ(s.id, fx.parameters().at(s.name).id) << s.name;
+    }
 }
 
 // Settings sent as events reach the sound; the tempo of the transport shows

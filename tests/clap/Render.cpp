@@ -16,8 +16,7 @@ namespace {
 
 const char *labelOf(const std::string &symbol)
 {
-    for (uint32_t k = 0; k < params::kTableCount; ++k)
-        if (symbol == params::tableRow(k).symbol) return params::tableRow(k).label;
+    if (const controls::Control *row = params::controlOf(params::idOf(symbol.c_str()))) return row->label;
     throw std::runtime_error("no parameter " + symbol);
 }
 

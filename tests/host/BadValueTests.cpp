@@ -109,8 +109,8 @@ const Reference &reference()
     ref.takes = takesOf(slicesOf(rig.run()));
     ref.divisorStep = rig.fx().divisorLFO.phaseStep;
     ref.bufferStep = rig.fx().bufferLFO.phaseStep;
-    ref.divisorShape = rig.fx().divisorLFO.shapeNumber();
-    ref.bufferShape = rig.fx().bufferLFO.shapeNumber();
+    ref.divisorShape = rig.fx().settings.divisorLFO.shapeNumber();
+    ref.bufferShape = rig.fx().settings.bufferLFO.shapeNumber();
     return ref;
 }
 
@@ -174,8 +174,8 @@ TEST_P(BadValue, StaysInBoundsFiniteAndRecoversAtTheNextTake)
     expectSameStructure(takesOf(slicesOf(fromTakeStart(rig.output(), recordStart, takeStart))), ref.takes);
     EXPECT_EQ(rig.fx().divisorLFO.phaseStep, ref.divisorStep);
     EXPECT_EQ(rig.fx().bufferLFO.phaseStep, ref.bufferStep);
-    EXPECT_EQ(rig.fx().divisorLFO.shapeNumber(), ref.divisorShape);
-    EXPECT_EQ(rig.fx().bufferLFO.shapeNumber(), ref.bufferShape);
+    EXPECT_EQ(rig.fx().settings.divisorLFO.shapeNumber(), ref.divisorShape);
+    EXPECT_EQ(rig.fx().settings.bufferLFO.shapeNumber(), ref.bufferShape);
 }
 
 INSTANTIATE_TEST_SUITE_P(

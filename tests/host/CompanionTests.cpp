@@ -93,7 +93,7 @@ TEST(Companion, TempoInBpmReachesTheObjectAsItsZeroToOneValue)
         if (c.bpmSent) sendFloat("comp_bpm", std::stof(c.bpmSent));
         const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
         ASSERT_FALSE(effects.empty());
-        for (RepeatEngine *fx : effects) EXPECT_EQ(fx->state().tempoParam, c.expected);
+        for (RepeatEngine *fx : effects) EXPECT_EQ(fx->state().settings.tempoParam, c.expected);
     }
 }
 
@@ -136,8 +136,8 @@ TEST(Companion, StereoChannelsShareEverySetting)
     const std::vector<RepeatEngine *> effects = effectsInside(p.object(0));
     ASSERT_EQ(effects.size(), 2u);
     for (RepeatEngine *fx : effects) {
-        EXPECT_EQ(fx->state().divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
-        EXPECT_EQ(fx->state().bufferLFO.depthParam, 0.5f);
+        EXPECT_EQ(fx->state().settings.divisorParam, std::sqrt((8.0f - 1.92f) / 220.08f));
+        EXPECT_EQ(fx->state().settings.bufferLFO.depthParam, 0.5f);
     }
 }
 
@@ -291,7 +291,7 @@ TEST(Companion, WrongArgumentsGiveOneLineNamingTheAbstraction)
                 expected.push_back(std::string(c.box) + ": arguments " + k.line +
                                    " - it takes the mix (0 dry to 1 wet) and the bpm - as in " + c.box + " 0.5 96");
             EXPECT_EQ(lines, expected);
-            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().tempoParam, k.tempo);
+            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().settings.tempoParam, k.tempo);
         }
     }
 }

@@ -173,7 +173,7 @@ TEST(Engine, TakeOf250msWithDivisor4)
     steady(rig);
     rig.set(2, 250.5f);
     rig.set(1, 4);
-    ASSERT_EQ(rig.fx().bufferParam, 0.5f);
+    ASSERT_EQ(rig.fx().settings.bufferParam, 0.5f);
     const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
     ASSERT_GE(takes.size(), 2u);
     ASSERT_EQ(rig.fx().effectiveDivisor, 4.0f);
@@ -213,7 +213,7 @@ TEST(Engine, EverydaySettingsStoreTheirSinglePrecisionRootAndGiveItsLengths)
         steady(rig);
         rig.set(c.inlet, c.sent);
         const RepeatEngine::State &fx = rig.fx();
-        EXPECT_EQ(bitsOf(c.inlet == 1 ? fx.divisorParam : fx.bufferParam), c.stored);
+        EXPECT_EQ(bitsOf(c.inlet == 1 ? fx.settings.divisorParam : fx.settings.bufferParam), c.stored);
         if (!at44k()) continue;
         const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
         ASSERT_GE(takes.size(), 2u);

@@ -29,12 +29,12 @@ public:
     {
         if (!fx.audioBuffer) return;
         fx.lfoPointsPerSample = static_cast<float>(512.0f / static_cast<double>(fx.sampleRate));
-        fx.divisorLFO.pickTheLFOwaveform();
-        fx.bufferLFO.pickTheLFOwaveform();
+        fx.divisorLFO.pickTheLFOwaveform(fx.settings.divisorLFO.shapeNumber());
+        fx.bufferLFO.pickTheLFOwaveform(fx.settings.bufferLFO.shapeNumber());
         const float dryGain = sqrtf(static_cast<float>(1.0 - fx.mixParam));
         const float wetGain = sqrtf(fx.mixParam);
         fx.beatsPerSecond = static_cast<float>(
-            (static_cast<double>(fx.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
+            (static_cast<double>(fx.settings.tempoParam) * mapping::tempoRangeBpm + mapping::tempoMinBpm) / 60.0);
         for (int32_t i = 0; i < count; ++i) {
             const float x = in[i];
             if (fx.readIndex >= fx.sliceLength) fx.updateBuffer(i);

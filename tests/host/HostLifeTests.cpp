@@ -35,12 +35,13 @@ const std::vector<float> &undisturbed()
 // the fields that arguments could change, random levels and pointers aside
 std::vector<float> settingsAside(const RepeatEngine::State &fx)
 {
-    std::vector<float> s = {fx.divisorParam, fx.bufferParam, fx.crossfadeParam, fx.mixParam, fx.tempoParam,
-                            float(fx.takeLength), float(fx.writeIndex), float(fx.sliceLength),
+    std::vector<float> s = storedOf(fx);
+    const float engine[] = {float(fx.takeLength), float(fx.writeIndex), float(fx.sliceLength),
                             float(fx.readIndex), float(fx.maxBufferLength), fx.sampleRate, fx.beatsPerSecond};
+    s.insert(s.end(), std::begin(engine), std::end(engine));
     for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
-        const float more[] = {lfo->rateParam, lfo->depthParam, lfo->shapeParam, lfo->phase, lfo->phaseStep};
-        s.insert(s.end(), more, more + 5);
+        const float more[] = {lfo->phase, lfo->phaseStep};
+        s.insert(s.end(), std::begin(more), std::end(more));
     }
     return s;
 }

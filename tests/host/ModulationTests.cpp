@@ -16,7 +16,7 @@ namespace {
 
 double divisorOf(const RepeatEngine::State &fx)
 {
-    return double(fx.divisorParam) * fx.divisorParam * 220.08f + 1.92f;
+    return double(fx.settings.divisorParam) * fx.settings.divisorParam * 220.08f + 1.92f;
 }
 
 int lengthFor(int take, double divisor) { return static_cast<int>(take / double(static_cast<float>(divisor))); }
@@ -67,7 +67,7 @@ TEST(Modulation, BufferLfoSetsTheLengthOfEachNewTakeOnly)
     const std::vector<float> out = rig.run();
     const std::vector<Take> takes = takesOf(slicesOf(out));
     ASSERT_GT(takes.size(), 8u);
-    const int plain = static_cast<int>(((1.0 - rig.fx().bufferParam) * (1.0 - rig.fx().bufferParam) * 998.0f + 1.0f) *
+    const int plain = static_cast<int>(((1.0 - rig.fx().settings.bufferParam) * (1.0 - rig.fx().settings.bufferParam) * 998.0f + 1.0f) *
                                        std::trunc(rig.fx().sampleRate) * 0.001f);
     const std::set<int> allowed = {static_cast<int>(0.5 * plain), static_cast<int>(1.5 * plain)};
     std::set<int> seen;
@@ -95,7 +95,7 @@ TEST(Modulation, EachTakeLengthFollowsTheTakeLfoAtItsStart)
     const std::vector<Take> takes = takesOf(slicesOf(rig.run()));
     ASSERT_GT(takes.size(), 20u);
     const RepeatEngine::State &fx = rig.fx();
-    const int plain = static_cast<int>(((1.0 - fx.bufferParam) * (1.0 - fx.bufferParam) * 998.0f + 1.0f) *
+    const int plain = static_cast<int>(((1.0 - fx.settings.bufferParam) * (1.0 - fx.settings.bufferParam) * 998.0f + 1.0f) *
                                        std::trunc(fx.sampleRate) * 0.001f);
     for (const Take &t : takes) {
         // one point at the first sample, then the LFO's step for every sample since

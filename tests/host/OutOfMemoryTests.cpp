@@ -5,7 +5,6 @@
 #include "RampTrace.h"
 #include "Rig.h"
 #include "Soundness.h"
-#include "TempoRateTable.h"
 
 #include <gtest/gtest.h>
 
@@ -85,25 +84,4 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
         EXPECT_EQ(got[t].start, expected[t].start);
         EXPECT_EQ(got[t].slices.size(), expected[t].slices.size());
     }
-}
-
-// The tempo rate table's rates are a 96-byte array (24 floats); when they
-// cannot be had, flext reports the failed creation, the box stays empty and
-// Pd goes on.
-TEST(OutOfMemory, ObjectThatCannotBuildItsPartsIsNotCreated)
-{
-    SKIP_WITHOUT_FAILING_MALLOC();
-    ConsoleCapture console;
-    {
-        const size_t rates = sizeof(float) * TempoRateTable::rowCount;
-        MemoryShortage shortage(rates, rates);
-        Patch patch("#X obj 10 10 ritornel~;\n");
-        EXPECT_THROW(patch.effect(0), std::runtime_error);
-    }
-    bool reported = false;
-    for (const std::string &l : console.lines())
-        reported = reported || l.find("ritornel~ - Exception while creating object") != std::string::npos;
-    EXPECT_TRUE(reported);
-    Patch later("#X obj 10 10 ritornel~;\n");
-    EXPECT_NE(later.effect(0), nullptr);
 }

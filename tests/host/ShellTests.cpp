@@ -34,13 +34,11 @@ void expectFactoryState(const RepeatEngine::State &fx)
         if (!control.reading) continue;
         EXPECT_FLOAT_EQ(control.reading(fx), control.factory) << control.name;
     }
-    const float stored[] = {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-                            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
-                            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam,
-                            fx.crossfadeParam, fx.wetGain, fx.dryGain};
+    const std::vector<float> stored = storedOf(fx);
     const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.286956519f, 0.333f, 0.0f,
-                             0.0f, 0.06f, 0.428571433f, 0.06f, 1.0f, 0.0f};
-    for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i)
+                             0.0f, 0.06f, 0.428571433f};
+    ASSERT_EQ(stored.size(), sizeof factory / sizeof factory[0]);
+    for (size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(bitsOf(stored[i]), bitsOf(factory[i])) << "setting " << i << ": " << stored[i];
     EXPECT_EQ(fx.audioBuffer, nullptr);
     EXPECT_EQ(fx.divisorLFO.phase, 0.0f);
@@ -161,15 +159,15 @@ struct Inlet {
 };
 
 const Inlet kInlets[] = {
-    {1, divisorRule, [](const RepeatEngine::State &r) { return r.divisorParam; }},
-    {2, bufferRule, [](const RepeatEngine::State &r) { return r.bufferParam; }},
-    {3, positiveRule, [](const RepeatEngine::State &r) { return r.tempoParam; }},
-    {4, rateRule, [](const RepeatEngine::State &r) { return r.divisorLFO.rateParam; }},
-    {5, positiveRule, [](const RepeatEngine::State &r) { return r.divisorLFO.depthParam; }},
-    {6, shapeRule, [](const RepeatEngine::State &r) { return r.divisorLFO.shapeParam; }},
-    {7, rateRule, [](const RepeatEngine::State &r) { return r.bufferLFO.rateParam; }},
-    {8, positiveRule, [](const RepeatEngine::State &r) { return r.bufferLFO.depthParam; }},
-    {9, shapeRule, [](const RepeatEngine::State &r) { return r.bufferLFO.shapeParam; }},
+    {1, divisorRule, [](const RepeatEngine::State &r) { return r.settings.divisorParam; }},
+    {2, bufferRule, [](const RepeatEngine::State &r) { return r.settings.bufferParam; }},
+    {3, positiveRule, [](const RepeatEngine::State &r) { return r.settings.tempoParam; }},
+    {4, rateRule, [](const RepeatEngine::State &r) { return r.settings.divisorLFO.rateParam; }},
+    {5, positiveRule, [](const RepeatEngine::State &r) { return r.settings.divisorLFO.depthParam; }},
+    {6, shapeRule, [](const RepeatEngine::State &r) { return r.settings.divisorLFO.shapeParam; }},
+    {7, rateRule, [](const RepeatEngine::State &r) { return r.settings.bufferLFO.rateParam; }},
+    {8, positiveRule, [](const RepeatEngine::State &r) { return r.settings.bufferLFO.depthParam; }},
+    {9, shapeRule, [](const RepeatEngine::State &r) { return r.settings.bufferLFO.shapeParam; }},
 };
 
 const float kProbeValues[] = {-1e30f, -23.0f, -3.0f, -1.0f, -0.0f, 0.0f, 0.5f, 1.0f, 1.92f, 1.9200001f,
@@ -325,7 +323,7 @@ TEST(NamedMessages, BpmStoresWhatTheMixAbstractionSends)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bpm);
         sendTo(patch.object(0), "bpm", {floatAtom(c.bpm)});
-        EXPECT_EQ(fx.tempoParam, c.stored);
+        EXPECT_EQ(fx.settings.tempoParam, c.stored);
     }
 }
 
@@ -346,12 +344,12 @@ TEST(NamedMessages, ShapesByNameStoreWhatTheirNumberStores)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         sendTo(patch.object(0), "divisor-shape", c.words);
-        EXPECT_EQ(fx.divisorLFO.shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.settings.divisorLFO.shapeParam, shapeRule(c.number));
         sendTo(patch.object(0), "take-shape", c.words);
-        EXPECT_EQ(fx.bufferLFO.shapeParam, shapeRule(c.number));
+        EXPECT_EQ(fx.settings.bufferLFO.shapeParam, shapeRule(c.number));
         // the name the LFO gives back is the name sent
         char name[32] = "";
-        fx.bufferLFO.getShapeName(name);
+        fx.settings.bufferLFO.getShapeName(name);
         std::string sent;
         for (const t_atom &word : c.words) sent += (sent.empty() ? "" : " ") + std::string(atom_getsymbol(&word)->s_name);
         EXPECT_EQ(sent, name);

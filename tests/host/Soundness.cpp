@@ -16,10 +16,9 @@ namespace {
 std::string lfoFault(const LFO &lfo, const char *name)
 {
     std::ostringstream why;
-    const float *const tables[] = {lfo.sineWave, lfo.triangleWave, lfo.squareWave,
-                                   lfo.sawtoothWave, lfo.reverseSawtoothWave, lfo.thornWave};
     bool known = false;
-    for (const float *t : tables) known = known || lfo.activeWave == t;
+    for (int32_t shape = LFO::shapeSine; shape <= LFO::shapeThorn; ++shape)
+        known = known || lfo.activeWave == LFO::waveTable(shape);
     if (!known) why << name << " reads none of the six tables; ";
     if (!(lfo.phase >= 0.0f && lfo.phase < 512.0f)) why << name << " phase " << lfo.phase << "; ";
     if (!(lfo.randomValue >= 0.0f && lfo.randomValue < 1.0f)) why << name << " random " << lfo.randomValue << "; ";
@@ -51,13 +50,13 @@ std::string boundsFault(const RepeatEngine::State &fx)
 
 Settings settingsOf(const RepeatEngine::State &fx)
 {
-    std::vector<float> floats = {fx.divisorParam, fx.bufferParam, fx.crossfadeParam, fx.mixParam, fx.tempoParam,
-                fx.effectiveDivisor, fx.lfoPointsPerSample, fx.beatsPerSecond, fx.sampleRate,
-                fx.fadeOldGain, fx.fadeNewGain, fx.fadeRotCos, fx.fadeRotSin};
+    std::vector<float> floats = storedOf(fx);
+    const float engine[] = {fx.effectiveDivisor, fx.lfoPointsPerSample, fx.beatsPerSecond, fx.sampleRate,
+                            fx.fadeOldGain, fx.fadeNewGain, fx.fadeRotCos, fx.fadeRotSin};
+    floats.insert(floats.end(), std::begin(engine), std::end(engine));
     for (const LFO *lfo : {&fx.divisorLFO, &fx.bufferLFO}) {
-        const float more[] = {lfo->rateParam, lfo->depthParam, lfo->shapeParam, lfo->phase,
-                              lfo->phaseStep, lfo->randomValue, lfo->prevRandomValue};
-        floats.insert(floats.end(), more, more + 7);
+        const float more[] = {lfo->phase, lfo->phaseStep, lfo->randomValue, lfo->prevRandomValue};
+        floats.insert(floats.end(), std::begin(more), std::end(more));
     }
     Settings s;
     for (float f : floats) s.push_back(bitsOf(f));

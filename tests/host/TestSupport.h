@@ -30,13 +30,14 @@ inline void steady(const Rig &rig)
 }
 
 // The settings the nine handlers store, in their own units.
-inline std::vector<float> storedOf(const RepeatEngine &engine)
+inline std::vector<float> storedOf(const RepeatEngine::State &fx)
 {
-    const RepeatEngine::State &fx = engine.state();
-    return {fx.divisorParam, fx.bufferParam, fx.tempoParam,
-            fx.divisorLFO.rateParam, fx.divisorLFO.depthParam, fx.divisorLFO.shapeParam,
-            fx.bufferLFO.rateParam, fx.bufferLFO.depthParam, fx.bufferLFO.shapeParam};
+    return {fx.settings.divisorParam, fx.settings.bufferParam, fx.settings.tempoParam,
+            fx.settings.divisorLFO.rateParam, fx.settings.divisorLFO.depthParam, fx.settings.divisorLFO.shapeParam,
+            fx.settings.bufferLFO.rateParam, fx.settings.bufferLFO.depthParam, fx.settings.bufferLFO.shapeParam};
 }
+
+inline std::vector<float> storedOf(const RepeatEngine &engine) { return storedOf(engine.state()); }
 
 } // namespace pdtest
 

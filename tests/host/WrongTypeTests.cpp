@@ -75,7 +75,7 @@ TEST(WrongType, ListsAtAFloatInletCountAsTheirFirstNumber)
 {
     Rig rig(64);
     rig.send(3, "list", {floatAtom(0.5f), floatAtom(0.9f)});
-    EXPECT_EQ(rig.fx().tempoParam, 0.5f);
+    EXPECT_EQ(rig.fx().settings.tempoParam, 0.5f);
     rig.send(3, "list", {floatAtom(0.25f), symbolAtom("foo")});
-    EXPECT_EQ(rig.fx().tempoParam, 0.25f);
+    EXPECT_EQ(rig.fx().settings.tempoParam, 0.25f);
 }

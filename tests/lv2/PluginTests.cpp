@@ -5,6 +5,7 @@
 // runs out.
 #include "HeapCount.h"
 #include "LilvHost.h"
+#include "Parameters.h"
 #include "RampTrace.h"
 #include "Noise.h"
 
@@ -756,8 +757,10 @@ std::vector<HelpPreset> helpPresets()
 } // namespace
 
 // The help patch's five presets are the plugin's, by the same names, each
-// setting the nine numbers (the tempo inlet's 0 to 1 as bpm) and the rest
-// as the help patch has it: fully wet.
+// setting the nine numbers as the help patch has them, held within the
+// plugin's ranges (the tempo inlet's 0 to 1 as bpm, which the help gives to
+// four places: 0.1489 is 119.985), and the rest as the help patch does:
+// fully wet.
 TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
 {
     const std::vector<HelpPreset> help = helpPresets();
@@ -771,11 +774,51 @@ TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
         fx.set("mix", 30);
         fx.loadPreset(p.label.c_str());
         for (int k = 0; k < 9; ++k) {
-            const float expected = k == 2 ? p.inlets[k] * 423 + 57 : p.inlets[k];
-            EXPECT_NEAR(expected, fx.get(symbols[k]), 1e-3) << p.label << ": " << symbols[k];
+            const params::OwnParameter *own = params::ownParameterOf(params::idOf(symbols[k]));
+            ASSERT_EQ(nullptr, own) << symbols[k] << " is a control of the table";
+            const controls::Control &row = *params::controlOf(params::idOf(symbols[k]));
+            const float given = k == 2 ? p.inlets[k] * 423 + 57 : p.inlets[k];
+            const float expected = std::min(std::max(given, row.min), row.max);
+            EXPECT_NEAR(expected, fx.get(symbols[k]), k == 2 ? 0.02 : 1e-3) << p.label << ": " << symbols[k];
         }
-        EXPECT_EQ(100, fx.get("mix")) << "fully wet, as the help patch is";
+        EXPECT_EQ(100, fx.get("mix")) << p.label;
     }
+}
+
+// Every preset leaves the bypass as it is, sets the tempo the presets mean
+// to the bpm, and the first is what a new plugin starts with.
+TEST(Presets, KeepTheBypassAndTheFactoryPresetIsTheFactorySettings)
+{
+    Instance fresh(world(), kMono, kRate), fx(world(), kMono, kRate);
+    for (const std::string &label : fx.presetLabels()) {
+        for (float enabled : {0.0f, 1.0f}) {
+            fx.set("lv2_enabled", enabled);
+            fx.loadPreset(label.c_str());
+            EXPECT_EQ(enabled, fx.get("lv2_enabled")) << label;
+        }
+        if (label != "Fast random haze") {
+            EXPECT_EQ(120, fx.get("bpm")) << label;
+        }
+    }
+    fx.loadPreset("Factory: light buzz");
+    for (uint32_t id = 0; id < params::kCount; ++id)
+        if (params::presetSets(id)) {
+            EXPECT_EQ(fresh.get(params::kIds[id]), fx.get(params::kIds[id])) << params::kIds[id];
+        }
+}
+
+// "No repeats" gives the input to the bit, through every take's join and
+// from the start of play, after any other setting.
+TEST(Presets, NoRepeatsIsTheInput)
+{
+    Instance fx(world(), kMono, kRate);
+    apply(fx, {{"mix", 50}, {"gain", -6}, {"take_note", 3}, {"divisor", 90}});
+    fx.loadPreset("No repeats");
+    const std::vector<float> in = noise(kRate * 2, 3);
+    fx.sendPosition({true, kRate * 3, 120});
+    const Signals out = fx.process({in}, 256);
+    ASSERT_EQ(in.size(), out[0].size());
+    EXPECT_EQ(0, std::memcmp(in.data(), out[0].data(), in.size() * sizeof(float)));
 }
 
 namespace {

@@ -1,5 +1,3 @@
-#include "TempoRateTable.h"
-
 #include "ModulationTestSupport.h"
 
 #include <algorithm>
@@ -22,7 +20,7 @@ TEST(LFOConstruction, StartsTheCycleAndDrawsTwoLevelsFromAClockSeed)
         const std::vector<int> draws = drawsAfterSeed(static_cast<unsigned>(before), 3);
         EXPECT_EQ(0.0f, lfo.phase);
         EXPECT_EQ(1.0f, lfo.phaseStep);
-        EXPECT_EQ(lfo.sineWave, lfo.activeWave);
+        EXPECT_EQ(LFO::waveTable(LFO::shapeSine), lfo.activeWave);
         EXPECT_TRUE(sameFloat(levelOf(draws[0]), lfo.prevRandomValue));
         EXPECT_TRUE(sameFloat(levelOf(draws[1]), lfo.randomValue));
         EXPECT_EQ(draws[2], nextDraw);
@@ -48,20 +46,12 @@ TEST(LFOReset, RestartsTheCycleAndDrawsPreviousLevelFirst)
     EXPECT_EQ(draws[2], std::rand()) << "reset must draw exactly twice";
 }
 
-TEST(LFOReset, KeepsSettingsAndWaveChoice)
+TEST(LFOReset, KeepsTheWaveChoice)
 {
     LFO lfo;
-    lfo.rateParam = 0.3f;
-    lfo.depthParam = 0.6f;
-    lfo.shapeParam = 0.9f;
-    lfo.activeWave = lfo.thornWave;
-    const float thornAt100 = lfo.thornWave[100];
+    lfo.pickTheLFOwaveform(LFO::shapeThorn);
     lfo.reset();
-    EXPECT_EQ(0.3f, lfo.rateParam);
-    EXPECT_EQ(0.6f, lfo.depthParam);
-    EXPECT_EQ(0.9f, lfo.shapeParam);
-    EXPECT_EQ(lfo.thornWave, lfo.activeWave);
-    EXPECT_TRUE(sameFloat(thornAt100, lfo.thornWave[100]));
+    EXPECT_EQ(LFO::waveTable(LFO::shapeThorn), lfo.activeWave);
 }
 
 TEST(RandomLevel, IsTheDrawOverTheGeneratorsRange)
@@ -82,14 +72,14 @@ TEST(RandomLevel, IsTheDrawOverTheGeneratorsRange)
 TEST(RandomLevel, LevelsSpreadOverTheUnitRangeAcrossSeeds)
 {
     LFO lfo;
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandom);
+    const int32_t shape = LFO::shapeRandom;
     std::vector<float> levels;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::srand(seed);
         lfo.reset();
-        levels.push_back(lfo.getCurrentValue());
+        levels.push_back(lfo.getCurrentValue(shape));
         lfo.advancePhase(LFO::tableSize);  // one wrap: one more level
-        levels.push_back(lfo.getCurrentValue());
+        levels.push_back(lfo.getCurrentValue(shape));
     }
     float lowest = 1, highest = 0;
     for (float level : levels) {
@@ -226,8 +216,8 @@ class NonFiniteStep : public testing::TestWithParam<BadStep> {
 protected:
     void runWithBadStepOnShape(int shape)
     {
-        lfo.shapeParam = shapeParamFor(shape);
-        lfo.pickTheLFOwaveform();
+        lfo.pickTheLFOwaveform(shape);
+        readShape = shape;
         lfo.phase = 100.5f;
         lfo.phaseStep = GetParam().phaseStep;
         lfo.advancePhase(GetParam().samples);
@@ -238,6 +228,7 @@ protected:
         EXPECT_LT(lfo.phase, 512.0f);
     }
     LFO lfo;
+    int32_t readShape = LFO::shapeSine;
 };
 
 TEST_P(NonFiniteStep, TableShapesReadAPointOfTheirTable)
@@ -246,7 +237,7 @@ TEST_P(NonFiniteStep, TableShapesReadAPointOfTheirTable)
         SCOPED_TRACE(shape);
         runWithBadStepOnShape(shape);
         expectPhaseInsideTheCycle();
-        EXPECT_TRUE(tableHolds(lfo.*kTableOfShape[shape], lfo.getCurrentValue()));
+        EXPECT_TRUE(tableHolds(LFO::waveTable(shape), lfo.getCurrentValue(readShape)));
     }
 }
 
@@ -254,7 +245,7 @@ TEST_P(NonFiniteStep, InterpolatingOutputStaysWithinZeroToOne)
 {
     runWithBadStepOnShape(LFO::shapeRandomInterpolating);
     expectPhaseInsideTheCycle();
-    const float value = lfo.getCurrentValue();
+    const float value = lfo.getCurrentValue(readShape);
     EXPECT_GE(value, 0.0f);
     EXPECT_LE(value, 1.0f);
 }
@@ -268,7 +259,7 @@ TEST_P(NonFiniteStep, RunsNormallyOnceTheStepIsFiniteAgain)
     float expected = static_cast<float>(start + 100.0);
     if (expected >= 512.0f) expected = std::fmod(expected, 512.0f);
     EXPECT_TRUE(sameFloat(expected, lfo.phase));
-    EXPECT_TRUE(sameFloat(lfo.triangleWave[static_cast<int>(expected)], lfo.getCurrentValue()));
+    EXPECT_TRUE(sameFloat(LFO::waveTable(LFO::shapeTriangle)[static_cast<int>(expected)], lfo.getCurrentValue(readShape)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NonFiniteStep, testing::ValuesIn(kBadSteps),
@@ -276,16 +267,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, NonFiniteStep, testing::ValuesIn(kBadSteps),
 
 TEST(InfiniteTempo, StepFromTheRateTableKeepsReadsInsideTheTable)
 {
-    const TempoRateTable rates;
     LFO lfo;
-    lfo.shapeParam = shapeParamFor(LFO::shapeSawtooth);
-    lfo.pickTheLFOwaveform();
-    lfo.rateParam = 0.5f;
-    lfo.updatePhaseStep(INFINITY, rates, 512.0f / 44100.0f);
+    lfo.pickTheLFOwaveform(LFO::shapeSawtooth);
+    lfo.updatePhaseStep(0.5f, INFINITY, 512.0f / 44100.0f);
     lfo.advancePhase(64);
     EXPECT_GE(lfo.phase, 0.0f);
     EXPECT_LT(lfo.phase, 512.0f);
-    EXPECT_TRUE(tableHolds(lfo.sawtoothWave, lfo.getCurrentValue()));
+    EXPECT_TRUE(tableHolds(LFO::waveTable(LFO::shapeSawtooth), lfo.getCurrentValue(LFO::shapeSawtooth)));
 }
 
 } // namespace

@@ -1,5 +1,3 @@
-#include "TempoRateTable.h"
-
 #include "ExpectedRates.h"
 #include "ModulationTestSupport.h"
 
@@ -12,11 +10,9 @@ class RateRow : public testing::Test {
 protected:
     float stepFor(float rateParam)
     {
-        lfo.rateParam = rateParam;
-        lfo.updatePhaseStep(1.0f, rates, 1.0f);
+        lfo.updatePhaseStep(rateParam, 1.0f, 1.0f);
         return lfo.phaseStep;
     }
-    const TempoRateTable rates;
     LFO lfo;
 };
 
@@ -90,8 +86,7 @@ TEST_F(RateRow, StepIsTempoTimesRateTimesPointsPerSample)
 {
     for (const StepCase &c : kStepCases) {
         SCOPED_TRACE(c.row);
-        lfo.rateParam = static_cast<float>(c.row) / 23.0f;
-        lfo.updatePhaseStep(c.beatsPerSecond, rates, c.pointsPerSample);
+        lfo.updatePhaseStep(static_cast<float>(c.row) / 23.0f, c.beatsPerSecond, c.pointsPerSample);
         EXPECT_TRUE(sameFloat(stepFormula(c), lfo.phaseStep));
     }
 }
@@ -102,8 +97,7 @@ TEST_F(RateRow, StepIsNotRoundedBetweenTheProducts)
     const float roundedEachTime = (c.beatsPerSecond * kExpectedRows[c.row].rate) * c.pointsPerSample;
     // the case only tells the two apart if single-precision steps would differ
     ASSERT_FALSE(sameFloat(stepFormula(c), roundedEachTime));
-    lfo.rateParam = static_cast<float>(c.row) / 23.0f;
-    lfo.updatePhaseStep(c.beatsPerSecond, rates, c.pointsPerSample);
+    lfo.updatePhaseStep(static_cast<float>(c.row) / 23.0f, c.beatsPerSecond, c.pointsPerSample);
     EXPECT_TRUE(sameFloat(stepFormula(c), lfo.phaseStep));
 }
 

@@ -12,7 +12,7 @@ const char *const kShapeNames[] = {
 };
 
 // The table pickTheLFOwaveform selects: random shapes keep the sine table.
-WaveTable tableAfterPick(int shape) { return shape < kTableShapeCount ? kTableOfShape[shape] : &LFO::sineWave; }
+int tableAfterPick(int shape) { return shape < kTableShapeCount ? shape : static_cast<int>(LFO::shapeSine); }
 
 class ShapeSetting : public testing::TestWithParam<int> {
 protected:
@@ -21,25 +21,24 @@ protected:
 
 TEST_P(ShapeSetting, ParamOfShapeOverSevenGivesThatShape)
 {
-    lfo.shapeParam = shapeParamFor(GetParam());
-    EXPECT_EQ(GetParam(), lfo.shapeNumber());
+    EXPECT_EQ(GetParam(), shapeOf(shapeParamFor(GetParam())));
 }
 
 TEST_P(ShapeSetting, PickSelectsTheShapesTable)
 {
     // start from another table, so that the pick has to move the pointer
-    lfo.activeWave = lfo.squareWave == lfo.*tableAfterPick(GetParam()) ? lfo.thornWave : lfo.squareWave;
-    lfo.shapeParam = shapeParamFor(GetParam());
-    lfo.pickTheLFOwaveform();
-    EXPECT_EQ(lfo.*tableAfterPick(GetParam()), lfo.activeWave);
+    const int other = tableAfterPick(GetParam()) == LFO::shapeSquare ? LFO::shapeThorn : LFO::shapeSquare;
+    lfo.pickTheLFOwaveform(other);
+    pickShape(lfo, shapeParamFor(GetParam()));
+    EXPECT_EQ(LFO::waveTable(tableAfterPick(GetParam())), lfo.activeWave);
 }
 
 TEST_P(ShapeSetting, NameIsWrittenWithItsTerminatingZero)
 {
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
-    lfo.shapeParam = shapeParamFor(GetParam());
-    lfo.getShapeName(buffer);
+    const LFO::Settings settings = {0.0f, 0.0f, shapeParamFor(GetParam())};
+    settings.getShapeName(buffer);
     ASSERT_NE(nullptr, std::memchr(buffer, '\0', sizeof buffer));
     EXPECT_STREQ(kShapeNames[GetParam()], buffer);
 }
@@ -48,11 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ShapeSetting, testing::Range(0, 8));
 
 TEST(ShapeName, LongestNameFitsTwentyOneBytes)
 {
-    LFO lfo;
     char buffer[22];
     buffer[21] = 'x';
-    lfo.shapeParam = 1.0f;
-    lfo.getShapeName(buffer);
+    const LFO::Settings settings = {0.0f, 0.0f, 1.0f};
+    settings.getShapeName(buffer);
     EXPECT_STREQ("random interpolating", buffer);
     EXPECT_EQ('x', buffer[21]);
 }
@@ -77,25 +75,25 @@ class OutOfRangeShapeSetting : public testing::TestWithParam<OutOfRangeShape> {
 protected:
     void SetUp() override
     {
-        lfo.activeWave = lfo.thornWave;
-        lfo.shapeParam = GetParam().shapeParam;
+        lfo.pickTheLFOwaveform(LFO::shapeThorn);
     }
+    int32_t pick() { return pickShape(lfo, GetParam().shapeParam); }
     LFO lfo;
 };
 
 TEST_P(OutOfRangeShapeSetting, PicksTheSineTable)
 {
-    lfo.pickTheLFOwaveform();
-    EXPECT_EQ(lfo.sineWave, lfo.activeWave);
+    pick();
+    EXPECT_EQ(LFO::waveTable(LFO::shapeSine), lfo.activeWave);
 }
 
 TEST_P(OutOfRangeShapeSetting, ReadsAsSine)
 {
-    lfo.pickTheLFOwaveform();
+    const int32_t shape = pick();
     lfo.randomValue = 0.75f;
     lfo.prevRandomValue = 0.25f;
     lfo.phase = 256.0f;
-    EXPECT_TRUE(sameFloat(lfo.sineWave[256], lfo.getCurrentValue()));
+    EXPECT_TRUE(sameFloat(LFO::waveTable(LFO::shapeSine)[256], lfo.getCurrentValue(shape)));
 }
 
 TEST_P(OutOfRangeShapeSetting, LeavesTheNameBufferUntouched)
@@ -104,7 +102,8 @@ TEST_P(OutOfRangeShapeSetting, LeavesTheNameBufferUntouched)
     std::memset(buffer, 'x', sizeof buffer);
     char untouched[32];
     std::memcpy(untouched, buffer, sizeof buffer);
-    lfo.getShapeName(buffer);
+    const LFO::Settings settings = {0.0f, 0.0f, GetParam().shapeParam};
+    settings.getShapeName(buffer);
     EXPECT_EQ(0, std::memcmp(untouched, buffer, sizeof buffer));
 }
 
@@ -113,24 +112,19 @@ INSTANTIATE_TEST_SUITE_P(Settings, OutOfRangeShapeSetting, testing::ValuesIn(kOu
 
 TEST(ShapeNumber, SpecialSettingsLandOnTheDocumentedShapes)
 {
-    LFO lfo;
-    lfo.shapeParam = 8.0f / 7.0f;
-    EXPECT_EQ(9, lfo.shapeNumber());
-    lfo.shapeParam = 1.1f;
-    EXPECT_EQ(8, lfo.shapeNumber());
-    lfo.shapeParam = 1.0f;
-    EXPECT_EQ(7, lfo.shapeNumber());
+    EXPECT_EQ(9, shapeOf(8.0f / 7.0f));
+    EXPECT_EQ(8, shapeOf(1.1f));
+    EXPECT_EQ(7, shapeOf(1.0f));
 }
 
 TEST(ShapeNumber, NotANumberBehavesAsSine)
 {
     LFO lfo;
-    lfo.activeWave = lfo.thornWave;
-    lfo.shapeParam = NAN;
-    lfo.pickTheLFOwaveform();
-    EXPECT_EQ(lfo.sineWave, lfo.activeWave);
+    lfo.pickTheLFOwaveform(LFO::shapeThorn);
+    const int32_t shape = pickShape(lfo, NAN);
+    EXPECT_EQ(LFO::waveTable(LFO::shapeSine), lfo.activeWave);
     lfo.phase = 256.0f;
-    EXPECT_TRUE(sameFloat(lfo.sineWave[256], lfo.getCurrentValue()));
+    EXPECT_TRUE(sameFloat(LFO::waveTable(LFO::shapeSine)[256], lfo.getCurrentValue(shape)));
 }
 
 // Table shapes read the point at the whole part of the phase, no interpolation.
@@ -140,19 +134,19 @@ class TableShapeOutput : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        lfo.shapeParam = shapeParamFor(GetParam());
-        lfo.pickTheLFOwaveform();
+        shape = pickShape(lfo, shapeParamFor(GetParam()));
     }
     LFO lfo;
+    int32_t shape = LFO::shapeSine;
 };
 
 TEST_P(TableShapeOutput, ReadsThePointAtTheWholePartOfThePhase)
 {
-    const float *table = lfo.*kTableOfShape[GetParam()];
+    const float *table = LFO::waveTable(GetParam());
     for (float phase : kReadPhases) {
         SCOPED_TRACE(phase);
         lfo.phase = phase;
-        EXPECT_TRUE(sameFloat(table[static_cast<int>(phase)], lfo.getCurrentValue()));
+        EXPECT_TRUE(sameFloat(table[static_cast<int>(phase)], lfo.getCurrentValue(shape)));
     }
 }
 
@@ -165,27 +159,27 @@ protected:
         lfo.prevRandomValue = previous;
         lfo.randomValue = current;
     }
+    float read() const { return lfo.getCurrentValue(shape); }
     LFO lfo;
+    int32_t shape = LFO::shapeSine;
 };
 
 TEST_F(RandomShapeOutput, RandomHoldsTheCurrentLevelAtAnyPhase)
 {
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandom);
-    lfo.pickTheLFOwaveform();
+    shape = pickShape(lfo, shapeParamFor(LFO::shapeRandom));
     setLevels(0.7f, 0.3f);
     for (float phase : kReadPhases) {
         lfo.phase = phase;
-        EXPECT_TRUE(sameFloat(0.3f, lfo.getCurrentValue())) << "phase " << phase;
+        EXPECT_TRUE(sameFloat(0.3f, read())) << "phase " << phase;
     }
 }
 
 TEST_F(RandomShapeOutput, InterpolatingStartsExactlyAtThePreviousLevel)
 {
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandomInterpolating);
-    lfo.pickTheLFOwaveform();
+    shape = pickShape(lfo, shapeParamFor(LFO::shapeRandomInterpolating));
     setLevels(0.12345679f, 0.98765433f);
     lfo.phase = 0.0f;
-    EXPECT_TRUE(sameFloat(0.12345679f, lfo.getCurrentValue()));
+    EXPECT_TRUE(sameFloat(0.12345679f, read()));
 }
 
 struct LinePoint {
@@ -201,25 +195,23 @@ const LinePoint kLinePoints[] = {
 
 TEST_F(RandomShapeOutput, InterpolatingRunsInAStraightLine)
 {
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandomInterpolating);
-    lfo.pickTheLFOwaveform();
+    shape = pickShape(lfo, shapeParamFor(LFO::shapeRandomInterpolating));
     setLevels(0.25f, 0.75f);
     for (const LinePoint &point : kLinePoints) {
         lfo.phase = point.phase;
-        EXPECT_TRUE(sameFloat(point.value, lfo.getCurrentValue())) << "phase " << point.phase;
+        EXPECT_TRUE(sameFloat(point.value, read())) << "phase " << point.phase;
     }
 }
 
 TEST_F(RandomShapeOutput, InterpolatingFollowsItsFormulaForUnevenLevels)
 {
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandomInterpolating);
-    lfo.pickTheLFOwaveform();
+    shape = pickShape(lfo, shapeParamFor(LFO::shapeRandomInterpolating));
     setLevels(0.8137f, 0.0291f);
     for (float phase : kReadPhases) {
         lfo.phase = phase;
         const double a = phase * static_cast<double>(1.0f / 512.0f);
         const float expected = static_cast<float>(0.0291f * a + (1.0 - a) * 0.8137f);
-        EXPECT_TRUE(sameFloat(expected, lfo.getCurrentValue())) << "phase " << phase;
+        EXPECT_TRUE(sameFloat(expected, read())) << "phase " << phase;
     }
 }
 
@@ -227,16 +219,15 @@ TEST_F(RandomShapeOutput, InterpolatingFollowsItsFormulaForUnevenLevels)
 // from where it was instead of jumping.
 TEST_F(RandomShapeOutput, InterpolatingHasNoJumpAcrossAWrap)
 {
-    lfo.shapeParam = shapeParamFor(LFO::shapeRandomInterpolating);
-    lfo.pickTheLFOwaveform();
+    shape = pickShape(lfo, shapeParamFor(LFO::shapeRandomInterpolating));
     setLevels(0.1f, 0.9f);
     lfo.phase = 511.0f;
     lfo.phaseStep = 1.0f;
-    const float beforeWrap = lfo.getCurrentValue();
+    const float beforeWrap = read();
     lfo.advancePhase(1);
     ASSERT_EQ(0.0f, lfo.phase);
-    EXPECT_TRUE(sameFloat(0.9f, lfo.getCurrentValue()));
-    EXPECT_NEAR(beforeWrap, lfo.getCurrentValue(), 0.8 / 512 + 1e-6);
+    EXPECT_TRUE(sameFloat(0.9f, read()));
+    EXPECT_NEAR(beforeWrap, read(), 0.8 / 512 + 1e-6);
 }
 
 } // namespace

@@ -41,15 +41,26 @@ inline float levelOf(int draw)
     return static_cast<float>(static_cast<double>(draw) / (static_cast<double>(RAND_MAX) + 1.0));
 }
 
-// The table each table shape (0 to 5) reads.
-typedef const float *LFO::*WaveTable;
-const WaveTable kTableOfShape[] = {
-    &LFO::sineWave, &LFO::triangleWave, &LFO::squareWave,
-    &LFO::sawtoothWave, &LFO::reverseSawtoothWave, &LFO::thornWave,
-};
+// The table shapes, 0 to 5, each reading a table of its own.
 const int kTableShapeCount = 6;
 
 inline float shapeParamFor(int shape) { return static_cast<float>(shape) / 7.0f; }
+
+// The shape number of a stored shape setting.
+inline int32_t shapeOf(float shapeParam)
+{
+    const LFO::Settings settings = {0.0f, 0.0f, shapeParam};
+    return settings.shapeNumber();
+}
+
+// The LFO's table picked as the engine picks it, from a stored shape
+// setting; the shape number it reads by.
+inline int32_t pickShape(LFO &lfo, float shapeParam)
+{
+    const int32_t shape = shapeOf(shapeParam);
+    lfo.pickTheLFOwaveform(shape);
+    return shape;
+}
 
 inline bool tableHolds(const float *table, float value)
 {

@@ -23,23 +23,22 @@ float reverseSawtoothFormula(int i) { return static_cast<float>((511 - i) / 511.
 
 struct TableCase {
     const char *name;
-    WaveTable table;
+    int shape;
     float (*formula)(int);
 };
 
 const TableCase kTableCases[] = {
-    {"sine", &LFO::sineWave, sineFormula},
-    {"triangle", &LFO::triangleWave, triangleFormula},
-    {"square", &LFO::squareWave, squareFormula},
-    {"sawtooth", &LFO::sawtoothWave, sawtoothFormula},
-    {"reverseSawtooth", &LFO::reverseSawtoothWave, reverseSawtoothFormula},
-    {"thorn", &LFO::thornWave, thornFormula},
+    {"sine", LFO::shapeSine, sineFormula},
+    {"triangle", LFO::shapeTriangle, triangleFormula},
+    {"square", LFO::shapeSquare, squareFormula},
+    {"sawtooth", LFO::shapeSawtooth, sawtoothFormula},
+    {"reverseSawtooth", LFO::shapeReverseSawtooth, reverseSawtoothFormula},
+    {"thorn", LFO::shapeThorn, thornFormula},
 };
 
 class WaveTableShape : public testing::TestWithParam<TableCase> {
 protected:
-    const float *table() const { return lfo.*GetParam().table; }
-    LFO lfo;
+    const float *table() const { return LFO::waveTable(GetParam().shape); }
 };
 
 TEST_P(WaveTableShape, EveryPointFollowsItsFormula)
@@ -62,65 +61,55 @@ INSTANTIATE_TEST_SUITE_P(Tables, WaveTableShape, testing::ValuesIn(kTableCases),
                          [](const testing::TestParamInfo<TableCase> &info) { return std::string(info.param.name); });
 
 struct Landmark {
-    WaveTable table;
+    int shape;
     int index;
     float value;
 };
 
 const Landmark kLandmarks[] = {
-    {&LFO::sineWave, 0, 0.0f},
-    {&LFO::sineWave, 128, 0.5f},
-    {&LFO::sineWave, 256, 1.0f},
+    {LFO::shapeSine, 0, 0.0f},
+    {LFO::shapeSine, 128, 0.5f},
+    {LFO::shapeSine, 256, 1.0f},
     // sinf(pi as a float) is -8.7e-8, not 0, so the point sits one float below 0.5
-    {&LFO::sineWave, 384, 0.49999997f},
-    {&LFO::triangleWave, 0, 0.0f},
-    {&LFO::triangleWave, 255, 255.0f / 256.0f},
-    {&LFO::triangleWave, 256, 1.0f},
-    {&LFO::triangleWave, 511, 1.0f / 256.0f},
-    {&LFO::squareWave, 0, 1.0f},
-    {&LFO::squareWave, 255, 1.0f},
-    {&LFO::squareWave, 256, 0.0f},
-    {&LFO::squareWave, 511, 0.0f},
-    {&LFO::sawtoothWave, 0, 0.0f},
-    {&LFO::sawtoothWave, 511, 1.0f},
-    {&LFO::reverseSawtoothWave, 0, 1.0f},
-    {&LFO::reverseSawtoothWave, 511, 0.0f},
-    {&LFO::thornWave, 0, 0.0f},
-    {&LFO::thornWave, 128, 0.25f},
-    {&LFO::thornWave, 256, 1.0f},
-    {&LFO::thornWave, 511, 1.0f / 65536.0f},
+    {LFO::shapeSine, 384, 0.49999997f},
+    {LFO::shapeTriangle, 0, 0.0f},
+    {LFO::shapeTriangle, 255, 255.0f / 256.0f},
+    {LFO::shapeTriangle, 256, 1.0f},
+    {LFO::shapeTriangle, 511, 1.0f / 256.0f},
+    {LFO::shapeSquare, 0, 1.0f},
+    {LFO::shapeSquare, 255, 1.0f},
+    {LFO::shapeSquare, 256, 0.0f},
+    {LFO::shapeSquare, 511, 0.0f},
+    {LFO::shapeSawtooth, 0, 0.0f},
+    {LFO::shapeSawtooth, 511, 1.0f},
+    {LFO::shapeReverseSawtooth, 0, 1.0f},
+    {LFO::shapeReverseSawtooth, 511, 0.0f},
+    {LFO::shapeThorn, 0, 0.0f},
+    {LFO::shapeThorn, 128, 0.25f},
+    {LFO::shapeThorn, 256, 1.0f},
+    {LFO::shapeThorn, 511, 1.0f / 65536.0f},
 };
 
 TEST(WaveTables, LandmarkPointsHaveExactValues)
 {
-    const LFO lfo;
     for (const Landmark &mark : kLandmarks) {
         SCOPED_TRACE(mark.index);
-        EXPECT_TRUE(sameFloat(mark.value, (lfo.*mark.table)[mark.index]));
+        EXPECT_TRUE(sameFloat(mark.value, LFO::waveTable(mark.shape)[mark.index]));
     }
 }
 
 TEST(WaveTables, SixSeparateTables)
 {
-    const LFO lfo;
     for (int a = 0; a < kTableShapeCount; ++a)
         for (int b = a + 1; b < kTableShapeCount; ++b)
-            EXPECT_NE(lfo.*kTableOfShape[a], lfo.*kTableOfShape[b]) << a << " and " << b;
+            EXPECT_NE(LFO::waveTable(a), LFO::waveTable(b)) << a << " and " << b;
 }
 
-// All LFOs read one set of tables: an LFO built after others have come and
-// gone reads every point as the first one did.
-TEST(WaveTables, LaterLFOsReadTheSamePointsAfterOthersAreGone)
+// The random shapes and any number outside the eight read the sine table.
+TEST(WaveTables, OtherShapesReadTheSineTable)
 {
-    std::vector<float> first;
-    {
-        const LFO a, b;
-        for (WaveTable table : kTableOfShape) first.insert(first.end(), a.*table, a.*table + LFO::tableSize);
-    }
-    const LFO later;
-    size_t k = 0;
-    for (WaveTable table : kTableOfShape)
-        for (int i = 0; i < LFO::tableSize; ++i) ASSERT_TRUE(sameFloat(first[k++], (later.*table)[i])) << i;
+    for (int32_t shape : {int32_t(LFO::shapeRandom), int32_t(LFO::shapeRandomInterpolating), 8, 9, -1, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(LFO::waveTable(LFO::shapeSine), LFO::waveTable(shape)) << shape;
 }
 
 } // namespace
