@@ -4,14 +4,14 @@
 
 namespace {
 
-const double kTicksPerSecond = 3000;
+const double kTicksPerSecond = 2000;
 
 } // namespace
 
 LiveView::LiveView()
     : watchers_(0), tapping_(false), epoch_(0), sampleRate_(44100), tickLength_(15), ticks_(0), inTick_(0),
       gathering_(), played_(0), serial_(0), lastWrite_(0), lastSliceStart_(-1), markCount_(0), marks_(),
-      ringEpoch_(0), written_(0), slots_(), back_(0), middle_(1), front_(2)
+      ringEpoch_(0), claimed_(0), slots_(), back_(0), middle_(1), front_(2)
 {
     for (Slot &slot : ring_) {
         slot.low.store(0, std::memory_order_relaxed);
@@ -35,19 +35,20 @@ bool LiveView::latest(Frame &frame)
 
 bool LiveView::peaks(const Frame &frame, uint32_t from, uint32_t count, Peak *out) const
 {
-    if (count > kTicks / 2 || frame.ticks - from < count) return false;
+    if (count > kReadable || frame.ticks - from < count) return false;
     for (uint32_t k = 0; k < count; ++k) {
         const Slot &slot = ring_[(from + k) & (kTicks - 1)];
         out[k] = {slot.low.load(std::memory_order_relaxed), slot.high.load(std::memory_order_relaxed)};
     }
+    // whole if the writer has not claimed any of their slots since (it
+    // claims each before it writes it)
     std::atomic_thread_fence(std::memory_order_acquire);
-    // the ticks read are whole if the writer has not come round to them since
     return ringEpoch_.load(std::memory_order_relaxed) == frame.epoch &&
-           written_.load(std::memory_order_relaxed) - from <= kTicks;
+           claimed_.load(std::memory_order_relaxed) - from <= kTicks;
 }
 
 // The channels' rate, when they are made (never on the audio thread while a
-// block runs): a tick of about 1/3000 s, so that a take of any length shows
+// block runs): a tick of about 1/2000 s, so that a take of any length shows
 // as finely at any rate.
 void LiveView::rate(float sampleRate)
 {
@@ -65,8 +66,8 @@ void LiveView::startWatching()
     lastWrite_ = 0;
     lastSliceStart_ = -1;
     markCount_ = 0;
-    written_.store(0, std::memory_order_relaxed);
-    ringEpoch_.store(++epoch_, std::memory_order_release);
+    ringEpoch_.store(++epoch_, std::memory_order_relaxed);
+    claimed_.store(0, std::memory_order_relaxed);
 }
 
 void LiveView::tap(const float *const *inputs, uint32_t channels, uint32_t frames)
@@ -80,6 +81,8 @@ void LiveView::tap(const float *const *inputs, uint32_t channels, uint32_t frame
             if (x > gathering_.high) gathering_.high = x;
         }
         if (++inTick_ == tickLength_) {
+            claimed_.store(ticks_ + 1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_release);
             Slot &slot = ring_[ticks_++ & (kTicks - 1)];
             slot.low.store(gathering_.low, std::memory_order_relaxed);
             slot.high.store(gathering_.high, std::memory_order_relaxed);
@@ -87,7 +90,6 @@ void LiveView::tap(const float *const *inputs, uint32_t channels, uint32_t frame
         }
     }
     played_ += frames;
-    written_.store(ticks_, std::memory_order_release);
 }
 
 // The start of the slice playing now, as the block ends: slices shorter
@@ -102,9 +104,10 @@ void LiveView::mark(const RepeatEngine::State &engine)
     if (markCount_ < kMarks) marks_[markCount_++] = start;
 }
 
-LiveView::Lfo LiveView::lfoOf(const LFO &lfo)
+LiveView::Lfo LiveView::lfoOf(const LFO &lfo, const LFO::Settings &settings)
 {
-    return {lfo.phase / LFO::tableSize, lfo.getCurrentValue(), lfo.depthParam, lfo.shapeNumber()};
+    const int32_t shape = settings.shapeNumber();
+    return {lfo.phase / LFO::tableSize, lfo.getCurrentValue(shape), settings.depthParam, shape};
 }
 
 void LiveView::publish(const RepeatEngine::State &engine, float tempo, bool gateOpen)
@@ -127,8 +130,8 @@ void LiveView::publish(const RepeatEngine::State &engine, float tempo, bool gate
     f.divisor = engine.effectiveDivisor;
     f.tempo = tempo;
     f.gateOpen = gateOpen;
-    f.divisorLfo = lfoOf(engine.divisorLFO);
-    f.takeLfo = lfoOf(engine.bufferLFO);
+    f.divisorLfo = lfoOf(engine.divisorLFO, engine.settings.divisorLFO);
+    f.takeLfo = lfoOf(engine.bufferLFO, engine.settings.bufferLFO);
     f.markCount = markCount_;
     for (int32_t k = 0; k < markCount_; ++k) f.marks[k] = marks_[k];
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & ~kFresh;

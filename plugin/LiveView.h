@@ -10,14 +10,15 @@
 // audio thread to the window without a lock or an allocation on the audio
 // thread: a frame of the engine's state after each block (a triple buffer:
 // the window always gets the latest whole frame), and the input's peaks,
-// one minimum and maximum per tick of about 1/3000 s, in a ring that the
+// one minimum and maximum per tick of about 1/2000 s, in a ring that the
 // window reads behind the writer. While no window watches, the audio
 // thread does nothing here but count the samples. Nothing here writes to
 // the audio or to the engine.
 class LiveView {
 public:
     static const int kMarks = 48;           // slice starts kept for one take
-    static const uint32_t kTicks = 1u << 16;  // > 2 takes of 5.7 s at 3000 ticks/s
+    static const uint32_t kTicks = 1u << 14;  // a take of 5.7 s at 2000 ticks/s and room for the writer
+    static const uint32_t kReadable = kTicks - 4096;  // at most this many ticks behind the writer
 
     struct Lfo {
         float phase;  // 0 to 1 of a cycle, where the last slice decision put it
@@ -67,7 +68,7 @@ public:
 private:
     void startWatching();
     void mark(const RepeatEngine::State &engine);
-    static Lfo lfoOf(const LFO &lfo);
+    static Lfo lfoOf(const LFO &lfo, const LFO::Settings &settings);
 
     std::atomic<int> watchers_;
     // producer's own
@@ -85,7 +86,7 @@ private:
     int32_t marks_[kMarks];  // of this take, kept between frames
 
     std::atomic<uint32_t> ringEpoch_;
-    std::atomic<uint32_t> written_;  // ticks of the ring that hold data
+    std::atomic<uint32_t> claimed_;  // ticks begun: the slot of each is being or has been written
     struct Slot {
         std::atomic<float> low, high;
     };

@@ -1,7 +1,6 @@
 #include "LiveDrawing.h"
 
 #include "LFO.h"
-#include "RandomSequence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,22 +131,18 @@ void drawTake(DGL::NanoVG &vg, const Box &box, const LiveView::Frame &frame, con
 
 namespace {
 
-// The LFO's own tables, from an oscillator of the window's own: its random
-// levels are drawn as an example of their steps, which no one can foresee.
+// The LFO's own tables; its random levels are drawn as an example of their
+// steps, which no one can foresee.
 float shapeValue(int32_t shape, float phase)
 {
-    static RandomSequence random;
-    static LFO lfo(&random);
     static const float steps[] = {0.35f, 0.8f, 0.15f, 0.6f, 0.95f, 0.3f};
     const int n = sizeof steps / sizeof steps[0];
     const float at = phase * n;
     const int k = static_cast<int>(at) % n;
     if (shape == LFO::shapeRandom) return steps[k];
     if (shape == LFO::shapeRandomInterpolating) return steps[k] + (steps[(k + 1) % n] - steps[k]) * (at - static_cast<int>(at));
-    lfo.shapeParam = static_cast<float>(shape) / (LFO::shapeRandomInterpolating);
-    lfo.pickTheLFOwaveform();
-    lfo.phase = phase * LFO::tableSize;
-    return lfo.valueForShape(shape);
+    const int point = static_cast<int>(phase * LFO::tableSize);
+    return LFO::waveTable(shape)[point >= 0 && point < LFO::tableSize ? point : 0];
 }
 
 } // namespace

@@ -55,7 +55,7 @@ public:
         if (scale > 1.0) setSize(static_cast<uint>(kWidth * scale), static_cast<uint>(kHeight * scale));
         setGeometryConstraints(static_cast<uint>(kMinWidth * scale), static_cast<uint>(kMinHeight * scale), false, false);
         if (view_) view_->watch(true);
-        peaks_.reserve(LiveView::kTicks / 2);
+        peaks_.reserve(LiveView::kReadable);
     }
 
     ~RitornelUI() override
@@ -225,7 +225,7 @@ private:
         const int64_t takeStart = static_cast<int64_t>(f.played) - f.writeIndex;
         const int64_t first = takeStart <= 0 ? 0 : (takeStart + f.tickLength - 1) / f.tickLength;
         const int64_t end = static_cast<int64_t>(f.played / f.tickLength);
-        if (end <= first || end - first > LiveView::kTicks / 2) return;
+        if (end <= first || end - first > LiveView::kReadable) return;
         peaks_.resize(static_cast<size_t>(end - first));
         if (!view_->peaks(f, static_cast<uint32_t>(first), static_cast<uint32_t>(end - first), peaks_.data())) {
             peaks_.clear();
