@@ -27,7 +27,7 @@ bool isLfoSetting(const char *symbol)
 
 const char *sectionName(Section section)
 {
-    static const char *const names[] = {"Slices", "Take", "Divisor LFO", "Take LFO", "Tempo and output"};
+    static const char *const names[] = {"Tempo", "Slices", "Take", "Divisor LFO", "Take LFO", "Output"};
     static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(Section::count), "a name per section");
     return names[static_cast<size_t>(section)];
 }
@@ -53,7 +53,8 @@ Section ControlModel::section(uint32_t index) const
     if (startsWith(symbol, "take_") && isLfoSetting(symbol)) return Section::takeLfo;
     if (std::strstr(symbol, "take")) return Section::take;
     if (std::strstr(symbol, "divisor") || std::strstr(symbol, "slice")) return Section::slices;
-    return Section::play;
+    if (std::strstr(symbol, "bpm") || std::strstr(symbol, "follow") || std::strstr(symbol, "tempo")) return Section::tempo;
+    return Section::output;
 }
 
 uint32_t ControlModel::indexOf(const char *symbol) const

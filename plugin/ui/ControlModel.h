@@ -14,7 +14,7 @@
 // way the effect works, from its symbol.
 namespace ui {
 
-enum class Section { slices, take, divisorLfo, takeLfo, play, count };
+enum class Section { tempo, slices, take, divisorLfo, takeLfo, output, count };
 enum class Face { knob, menu, toggle, hidden };
 
 const char *sectionName(Section section);

@@ -444,7 +444,7 @@ private:
             return true;
         }
         if (std::strcmp(symbol, "take") == 0 && frame_.tempo > 0) {
-            std::snprintf(text, size, "now %.0f ms = %.2f beats", takeMs, takeMs * frame_.tempo / 60000.0);
+            std::snprintf(text, size, "now %.2f beats", takeMs * frame_.tempo / 60000.0);
             return true;
         }
         return false;
