@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The plugin's window in jalv.gtk3 (the LV2 window through suil), on a
-# private X server with Mesa's software OpenGL and JACK's dummy driver, as
+# The plugin's window in jalv.gtk3 (the LV2 window through suil), on the X
+# server of DISPLAY (on_private_x.sh makes one) and JACK's dummy driver, as
 # a user meets it: the window opens and draws; a drag up on the Tempo knob
 # reaches the plugin (its Tempo in use output, which jalv prints, follows
 # with Follow host tempo off); a preset chosen in jalv's menu reaches the
 # plugin and moves the window's knobs. Screenshots land in OUT_DIR.
-# usage: ui_jalv_test.sh LV2_DIR OUT_DIR [PLUGIN_URI]
+# usage: on_private_x.sh ui_jalv_test.sh LV2_DIR OUT_DIR [PLUGIN_URI]
 set -euo pipefail
 lv2_dir=$1
 out=$2
@@ -21,15 +21,6 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- jalv:"; cat "$work/jalv.log" 2>/dev/null || true; exit 1; }
 
-# an X server of our own, its number chosen by the server
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-export LIBGL_ALWAYS_SOFTWARE=1
-
 export JACK_DEFAULT_SERVER=ritornel-ui-$$
 export JACK_NO_AUDIO_RESERVATION=1
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jack.log" 2>&1 &
@@ -39,7 +30,8 @@ jack_lsp > /dev/null 2>&1 || fail "jackd did not start"
 
 # jalv prints through a buffer that a file fills only at exit without stdbuf
 LV2_PATH=$lv2_dir stdbuf -oL jalv.gtk3 --print-controls -c follow=0 "$uri" > "$work/jalv.log" 2>&1 &
-pids+=($!)
+jalv=$!
+pids+=($jalv)
 window=$(timeout 20 xdotool search --sync --class DISTRHO-Ritornel | head -1) || fail "the window did not open"
 top=$(xdotool search --class Jalv.gtk3 | head -1)
 sleep 1.5  # a few frames of the live view
@@ -89,5 +81,5 @@ shot preset
 tempo_cell preset
 [ "$(compare -metric AE "$work/dragged-tempo.png" "$work/preset-tempo.png" null: 2>&1 || true)" != 0 ] ||
     fail "the preset did not move the Tempo knob"
-kill -0 "${pids[2]}" || fail "jalv ended"
+kill -0 "$jalv" || fail "jalv ended"
 echo "window opened; drag: Tempo in use $dragged bpm; preset: $chosen bpm; screenshots in $out"

@@ -1,0 +1,209 @@
+// The plugins' window opened on the instance it belongs to, as an LV2 host
+// opens it (instance and data access, its own top-level window on the X
+// server of DISPLAY, shown and idled): the sound stays what it is with no
+// window, bit for bit, while the window draws the take it reads from the
+// audio thread; and the window opened and closed twenty times while
+// another thread plays leaves the sound alone too.
+#include "LilvHost.h"
+#include "Noise.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/data-access/data-access.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace lv2test;
+
+namespace {
+
+typedef std::vector<std::vector<float>> Signals;
+
+const World &world()
+{
+    static World w;
+    return w;
+}
+
+// The host's own connection to the X server, open before anything plays,
+// as a host with a window of its own has it. (The window's first
+// connection of the process, opened while another thread runs the plugin,
+// fails on this machine's Xlib.)
+Display *hostDisplay()
+{
+    static Display *display = XOpenDisplay(nullptr);
+    return display;
+}
+
+void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void *) {}
+
+// One window of an instance, open from construction to destruction.
+class Window {
+public:
+    explicit Window(Instance &fx) : handle_(nullptr), descriptor_(nullptr), widget_(nullptr)
+    {
+        const LilvNode *binary = lilv_plugin_get_library_uri(fx.plugin());
+        char *path = lilv_file_uri_parse(lilv_node_as_uri(binary), nullptr);
+        void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);  // the plugin's own, loaded already
+        lilv_free(path);
+        if (!library) return;
+        typedef const LV2UI_Descriptor *(*Entry)(uint32_t);
+        const Entry entry = reinterpret_cast<Entry>(dlsym(library, "lv2ui_descriptor"));
+        dlclose(library);  // lilv keeps it loaded
+        if (!entry || !(descriptor_ = entry(0))) return;
+        options_[0] = LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        dataAccess_.data_access = lilv_instance_get_descriptor(fx.lilv())->extension_data;
+        features_[0] = {LV2_URID__map, fx.uridMap()};
+        features_[1] = {LV2_OPTIONS__options, options_};
+        features_[2] = {LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(fx.lilv())};
+        features_[3] = {LV2_DATA_ACCESS_URI, &dataAccess_};
+        features_[4] = {LV2_UI__idleInterface, nullptr};
+        const LV2_Feature *list[] = {&features_[0], &features_[1], &features_[2], &features_[3], &features_[4], nullptr};
+        const LilvNode *uri = lilv_plugin_get_uri(fx.plugin());
+        handle_ = descriptor_->instantiate(descriptor_, lilv_node_as_uri(uri), "", ignoreWrite, nullptr, &widget_, list);
+        if (!handle_) return;
+        const auto *show = static_cast<const LV2UI_Show_Interface *>(descriptor_->extension_data(LV2_UI__showInterface));
+        if (show) show->show(handle_);
+    }
+
+    ~Window()
+    {
+        if (handle_) descriptor_->cleanup(handle_);
+    }
+
+    bool open() const { return handle_ != nullptr; }
+
+    void idle()
+    {
+        const auto *i = static_cast<const LV2UI_Idle_Interface *>(descriptor_->extension_data(LV2_UI__idleInterface));
+        if (i) i->idle(handle_);
+    }
+
+    // Pixels of the window that have the waveform's colour.
+    int waveformPixels() const
+    {
+        Display *display = hostDisplay();
+        const ::Window id = reinterpret_cast<uintptr_t>(widget_);
+        XWindowAttributes a;
+        if (!display || !XGetWindowAttributes(display, id, &a)) return -1;
+        XImage *image = XGetImage(display, id, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int found = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                found += ((p >> 16) & 0xff) == 94 && ((p >> 8) & 0xff) == 200 && (p & 0xff) == 190;
+            }
+        XDestroyImage(image);
+        return found;
+    }
+
+private:
+    LV2UI_Handle handle_;
+    const LV2UI_Descriptor *descriptor_;
+    LV2UI_Widget widget_;
+    LV2_Options_Option options_[1];
+    LV2_Extension_Data_Feature dataAccess_;
+    LV2_Feature features_[5];
+};
+
+// Runs `in` through `fx` in blocks of `block`, calling `between` after each.
+template <typename Between>
+Signals play(Instance &fx, const Signals &in, int block, Between between)
+{
+    const int samples = static_cast<int>(in[0].size());
+    Signals out(in.size(), std::vector<float>(samples));
+    for (int at = 0; at < samples; at += block) {
+        const int n = std::min(block, samples - at);
+        std::vector<const float *> i;
+        std::vector<float *> o;
+        for (size_t c = 0; c < in.size(); ++c) i.push_back(in[c].data() + at), o.push_back(out[c].data() + at);
+        fx.run(i, o, n);
+        between();
+    }
+    return out;
+}
+
+Signals noiseIn(const char *uri, int samples)
+{
+    Signals in = {noise(samples, 7)};
+    if (std::string(uri) == kStereo) in.push_back(noise(samples, 8));
+    return in;
+}
+
+struct Case {
+    const char *uri;
+    int block;
+};
+
+class OpenWindow : public ::testing::TestWithParam<Case> {};
+
+// At the defaults no shape is random: two instances play alike.
+TEST_P(OpenWindow, LeavesTheSoundBitForBitAndDrawsTheTake)
+{
+    const Case c = GetParam();
+    ASSERT_TRUE(hostDisplay());
+    const Signals in = noiseIn(c.uri, 48000);
+    Instance plain(world(), c.uri, 48000), shown(world(), c.uri, 48000);
+    Window window(shown);
+    ASSERT_TRUE(window.open());
+    const Signals alone = play(plain, in, c.block, [] {});
+    int blocks = 0;
+    const Signals watched = play(shown, in, c.block, [&] {
+        if (++blocks % 8 == 0) window.idle();
+    });
+    window.idle();
+    EXPECT_EQ(alone, watched);
+    EXPECT_GT(window.waveformPixels(), 500) << "the take's waveform is not drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, OpenWindow, ::testing::Values(Case{kMono, 64}, Case{kStereo, 4096}));
+
+TEST(Window, OpenedAndClosedTwentyTimesWhilePlayingLeavesTheSoundAlone)
+{
+    const int block = 256, samples = 48000 * 30;
+    const Signals in = noiseIn(kMono, samples);
+    ASSERT_TRUE(hostDisplay());
+    Instance fx(world(), kMono, 48000);
+    Signals out(1, std::vector<float>(samples));
+    std::atomic<bool> done(false);
+    std::atomic<int> played(0);
+    std::thread audio([&] {
+        for (int at = 0; at + block <= samples && !done; at += block) {
+            fx.run({in[0].data() + at}, {out[0].data() + at}, block);
+            played = at + block;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));  // about 10 times real time
+        }
+    });
+    int opened = 0;
+    for (int k = 0; k < 20; ++k) {
+        Window window(fx);
+        opened += window.open();
+        for (int i = 0; i < 5; ++i) {
+            window.idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(20, opened);
+    const int n = played;
+    ASSERT_GT(n, 0);
+    Instance plain(world(), kMono, 48000);
+    const Signals alone = play(plain, {std::vector<float>(in[0].begin(), in[0].begin() + n)}, block, [] {});
+    out[0].resize(n);
+    EXPECT_EQ(alone, out);
+}
+
+} // namespace
