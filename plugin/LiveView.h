@@ -67,6 +67,7 @@ public:
 
 private:
     void startWatching();
+    void gather(const float *x, uint32_t n);
     void mark(const RepeatEngine::State &engine);
     static Lfo lfoOf(const LFO &lfo, const LFO::Settings &settings);
 
