@@ -12,8 +12,8 @@ using DGL::Color;
 
 namespace {
 
-const Color kPanel(36, 39, 46), kGrid(58, 62, 72), kWave(94, 200, 190), kSlice(240, 180, 70, 60),
-    kSliceEdge(240, 180, 70), kFade(240, 120, 70, 110), kPlay(255, 255, 255), kWrite(235, 80, 80),
+const Color kPanel(36, 39, 46), kGrid(58, 62, 72), kWave(94, 200, 190), kSlice(240, 180, 70, 0.25f),
+    kSliceEdge(240, 180, 70), kFade(240, 120, 70, 0.45f), kPlay(255, 255, 255), kWrite(235, 80, 80),
     kText(200, 204, 212), kDim(120, 126, 138);
 
 void panel(DGL::NanoVG &vg, const Box &b)
@@ -153,7 +153,7 @@ void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const LiveView:
     vg.fontSize(13);
     label(vg, box.x + 8, box.y + 16, title, kText, DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_BASELINE);
     if (!known) return;
-    const Box plot = {box.x + 8, box.y + 24, box.w - 16, box.h - 32};
+    const Box plot = {box.x + 8, box.y + 24, box.w - 16, box.h - 46};
     const int32_t shape = lfo.shape >= 0 && lfo.shape <= LFO::shapeRandomInterpolating ? lfo.shape : 0;
     vg.beginPath();
     const int points = 128;
@@ -176,7 +176,7 @@ void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const LiveView:
     char text[64];
     std::snprintf(text, sizeof text, "%s   depth %.2f   now %.2f", kShapeNames[shape], static_cast<double>(lfo.depth),
                   static_cast<double>(value));
-    label(vg, box.x + box.w - 8, box.y + 16, text, kDim, DGL::NanoVG::ALIGN_RIGHT | DGL::NanoVG::ALIGN_BASELINE);
+    label(vg, box.x + 8, box.y + box.h - 6, text, kDim, DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_BASELINE);
 }
 
 } // namespace ui

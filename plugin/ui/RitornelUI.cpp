@@ -398,7 +398,7 @@ private:
                           cols * itemW + 8, rows * itemH + 30};
         beginPath();
         rect(0, 0, w, h);
-        fillColor(Color(0, 0, 0, 120));
+        fillColor(Color(0, 0, 0, 0.45f));
         fill();
         beginPath();
         roundedRect(list.x, list.y, list.w, list.h, 5);
