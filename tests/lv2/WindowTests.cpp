@@ -90,6 +90,16 @@ public:
         if (i) i->idle(handle_);
     }
 
+    // Idles as a host does for a fifth of a second: the window takes the
+    // last frame, asks to be drawn and is drawn.
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     // Pixels of the window that have the waveform's colour.
     int waveformPixels() const
     {
@@ -163,7 +173,7 @@ TEST_P(OpenWindow, LeavesTheSoundBitForBitAndDrawsTheTake)
     const Signals watched = play(shown, in, c.block, [&] {
         if (++blocks % 8 == 0) window.idle();
     });
-    window.idle();
+    window.settle();
     EXPECT_EQ(alone, watched);
     EXPECT_GT(window.waveformPixels(), 500) << "the take's waveform is not drawn";
 }
