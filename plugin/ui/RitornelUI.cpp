@@ -393,7 +393,7 @@ private:
         if (menu_ == kNone) return;
         const uint32_t n = model_.entries(menu_);
         const uint32_t rows = n < 12 ? n : 12, cols = (n + rows - 1) / rows;
-        const float itemW = 150, itemH = 20;
+        const float itemW = 180, itemH = 20;
         const Box list = {std::fmax(kMargin, (w - cols * itemW) / 2), std::fmax(kMargin, (h - rows * itemH) / 2) ,
                           cols * itemW + 8, rows * itemH + 30};
         beginPath();
