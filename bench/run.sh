@@ -2,14 +2,16 @@
 # Measures the cost of ritornel~ in real Pd, off-line, at 44.1 kHz, next to
 # Pd's [delwrite~]+[delread~] pair and [*~]: time per sample per instance by
 # block size and by instance count, instructions per sample counted by
-# valgrind's callgrind and resident memory per instance; then the goals, met
-# or not, with their figures. "--quick" gives a rougher run in about half the
-# time.
+# valgrind's callgrind and resident memory per instance; the LV2 plugin beside
+# x42's nodelay in one host; then the goals, met or not, with their figures.
+# "--quick" gives a rougher run in about half the time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
-bash "$root/tools/build.sh" >/dev/null
+# the counting hooks, and the plugin runs beside x42's nodelay in an LV2 host on lilv
+bash "$root/tools/install-deps.sh" build valgrind liblilv-dev x42-plugins
+bash "$root/tools/build.sh" -DRITORNEL_BENCH=ON >/dev/null
 log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT
@@ -62,6 +64,29 @@ while IFS=$'\t' read -r id name; do
     echo
 done <<< "$chains"
 
+# The plugin beside x42's nodelay in one LV2 host, blocks of 256 at 48 kHz:
+# the time in turns ("plugin BLOCK OURS THEIRS RATIO"), and the instructions
+# per frame of each, from 200 and 400 blocks.
+plugin_bench() { LV2_PATH="$root/build/plugins/lv2:/usr/lib/lv2" timeout 900 "$root/build/bench/plugin_bench"; }
+plugin=$(BENCH_MODE=time BENCH_ROUNDS=$((quick ? 11 : 31)) plugin_bench)
+plugin_count() {  # plugin blocks -> Ir total of the measured blocks
+    LV2_PATH="$root/build/plugins/lv2:/usr/lib/lv2" BENCH_MODE=count BENCH_PLUGIN=$1 BENCH_BLOCKS=$2 \
+        timeout 900 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/pcg.$1.$2" \
+        "$root/build/bench/plugin_bench" >/dev/null 2>>"$log"
+    awk '/^totals:/ {print $2}' "$work/pcg.$1.$2"
+}
+per_frame() {  # plugin -> instructions per frame
+    local a b
+    a=$(plugin_count "$1" 200)
+    b=$(plugin_count "$1" 400)
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b - a) / (200 * 256) }'
+}
+echo
+echo "The plugin beside x42 nodelay (LV2, one host, blocks of 256 at 48 kHz, in turns)"
+printf "%-30s %9s %12s\n" "plugin" "ns/frame" "instructions"
+printf "%-30s %9.3f %12s\n" "ritornel (mono LV2)" "$(awk '{ print $3 }' <<< "$plugin")" "$(per_frame ritornel)"
+printf "%-30s %9.3f %12s\n" "x42 nodelay" "$(awk '{ print $4 }' <<< "$plugin")" "$(per_frame nodelay)"
+
 # The goals: instructions and time side by side, then one line per goal.
 instructions() {  # chain block -> instructions per sample per instance
     local small large
@@ -96,12 +121,13 @@ echo "Limits and goals"
 check limit "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.9 ""
 check goal "defaults, block 64: instructions per sample" "$(instructions $defaults 64)" 5.5 ""
 check goal "defaults, block 64: time, x the delay pair" "$(field 64 $defaults 5)" 0.35 ""
-check limit "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 18 ""
+check limit "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 12.5 ""
 check goal "decision at every sample, block 64: instructions per sample" "$(instructions $everySample 64)" 15 ""
 check goal "decision at every sample, block 64: time, x the delay pair" "$(field 64 $everySample 5)" 0.6 ""
 check limit "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 60 ""
 check goal "defaults, block 1: instructions per sample" "$(instructions $defaults 1)" 50 ""
 check goal "defaults, block 1: time, x the delay pair" "$(field 1 $defaults 5)" 0.8 ""
 check limit "decision at every sample, block 1: instructions per sample" "$(instructions $everySample 1)" 260 ""
-check goal "resident memory per instance (1000 at defaults, DSP run)" "$kb" 22 " kB"
+check goal "resident memory per instance (1000 at defaults, DSP run)" "$kb" 16 " kB"
+check goal "plugin, block 256: time, x x42 nodelay" "$(awk '{ print $5 }' <<< "$plugin")" 0.8 ""
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

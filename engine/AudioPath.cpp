@@ -45,10 +45,11 @@ inline void storeTwoFloats(float *p, __m128 v)
 
 } // namespace
 
+float RepeatEngine::rateOrFallback(float rate) { return rate > 0.0f ? rate : kFallbackRate; }
+
 void RepeatEngine::makeAudioBuffer(float rate)
 {
-    float r = rate;
-    if (!(r > 0.0f)) r = kFallbackRate;
+    const float r = rateOrFallback(rate);
     sampleRate = r;
     maxBufferLength = truncToInt(static_cast<double>(r) / kBufferSeconds * 4.0);
     // A take is never shorter than 2 samples, so the buffer never is either.
@@ -56,6 +57,15 @@ void RepeatEngine::makeAudioBuffer(float rate)
     // Plain malloc: a failure leaves the buffer absent instead of ending the
     // host, which can try again at a later block.
     audioBuffer = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(maxBufferLength)));
+}
+
+void RepeatEngine::fitAudioBuffers(float rate)
+{
+    if (audioBuffer && rateOrFallback(rate) == sampleRate) return;
+    std::free(audioBuffer);
+    audioBuffer = nullptr;
+    restartTake();  // the old take's indexes may lie past the new buffer
+    makeAudioBuffer(rate);
 }
 
 // Most blocks hold no slice boundary: they need no decision and none of the
@@ -154,7 +164,7 @@ inline void RepeatEngine::plainRun(const float *in, float *out, int32_t n)
         out[0] = replayed[0] * wetGain + dryGain * x;
         return;
     }
-    recordAndReplay(in, out, recorded, replayed, n, wetGain, dryGain);
+    recordAndReplay(in, out, recorded, replayed, n);
 }
 
 // n samples of the current slice, none past its end, starting with what is

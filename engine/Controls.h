@@ -60,10 +60,6 @@ inline float takeDepth(const RepeatEngine::State &e) { return e.settings.bufferL
 inline float takeShape(const RepeatEngine::State &e) { return shape(e.settings.bufferLFO.shapeParam); }
 } // namespace stored
 
-// The factory setting of the divisor LFO's rate lies inside row 6 (3/4 cycle
-// per beat), where the stored value has always been.
-constexpr float kDivisorRateFactory = 6.6f;
-
 constexpr Control kControls[] = {
     {"divisor", 2, "divisor", "Divisor", "", 1.92f, 222.0f, 27.0f, Kind::number,
      &RepeatEngine::setDivisor, asGiven,
@@ -77,7 +73,7 @@ constexpr Control kControls[] = {
     {"bpm", 0, "bpm", "Tempo", "bpm", 57.0f, 480.0f, 120.0f, Kind::number,
      &RepeatEngine::setTempo, mapping::bpmToTempo,
      "the tempo at the 4th inlet in beats per minute", stored::bpm},
-    {"divisor-rate", 5, "divisor_rate", "Divisor LFO rate", "", 0.0f, 23.0f, kDivisorRateFactory, Kind::rateRow,
+    {"divisor-rate", 5, "divisor_rate", "Divisor LFO rate", "", 0.0f, 23.0f, 6.0f, Kind::rateRow,
      &RepeatEngine::setDivisorLFOrate, asGiven,
      "rows outside 0 to 23 act as the nearest end", stored::divisorRate},
     {"divisor-depth", 6, "divisor_depth", "Divisor LFO depth", "", 0.0f, 1.0f, 0.333f, Kind::number,

@@ -45,6 +45,14 @@ RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
 
 void RepeatEngine::suspend()
 {
+    restartTake();
+    divisorLFO.reset();
+    bufferLFO.reset();
+}
+
+// The next sample starts a take, as at the first block.
+void RepeatEngine::restartTake()
+{
     takeLength = 1;
     readIndex = 1;
     writeIndex = 1;
@@ -53,8 +61,6 @@ void RepeatEngine::suspend()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
-    divisorLFO.reset();
-    bufferLFO.reset();
 }
 
 void RepeatEngine::initPresets() { controls::applyFactorySettings(*this); }

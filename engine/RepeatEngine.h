@@ -61,7 +61,6 @@ struct RepeatEngineState {
 class RepeatEngine : private RepeatEngineState {
 public:
     typedef RepeatEngineState State;
-    typedef State::Settings Settings;
 
     // The LFOs draw from `random`, or from the C library's generator when null.
     explicit RepeatEngine(RandomSequence *random = nullptr);
@@ -95,6 +94,11 @@ public:
     {
         if (!audioBuffer) makeAudioBuffer(rate);
     }
+    // Makes the repeat buffer again when it was made for another rate (or
+    // not at all), as a host does at each start of its audio: the old buffer
+    // goes and a new take starts, so takes keep their length in ms. Without
+    // the memory audioBuffer stays null.
+    void fitAudioBuffers(float rate);
     // audio path; `in` may be `out`
     void doTheProcess(const float *in, float *out, int32_t count);
     void updateBuffer(int32_t position);
@@ -118,7 +122,9 @@ private:
     // length and its crossfade.
     void decideSlice(BlockSettings &block);
 
+    static float rateOrFallback(float rate);
     void makeAudioBuffer(float rate);
+    void restartTake();
     void processBlock(const float *in, float *out, int32_t count);
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);

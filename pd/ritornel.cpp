@@ -55,7 +55,7 @@ void ritornel::setUpClass(t_classid c)
     addNamedMessages(c);
 }
 
-ritornel::ritornel(int, t_atom *)
+ritornel::ritornel(int, t_atom *) : consoleName_(MakeSymbol("ritornel~")), quiet_(false)
 {
     post("ritornel~ " RITORNEL_VERSION ": repeats slices of each take of its input, in tempo");
 
@@ -68,22 +68,30 @@ ritornel::ritornel(int, t_atom *)
 
 void ritornel::m_help() {}
 
+// Pd's audio starts, or its graph is rebuilt: a new rate gets a new buffer
+// here, never in the audio routine, as Pd's delay lines are re-made.
+bool ritornel::CbDsp()
+{
+    engine_.fitAudioBuffers(Samplerate());
+    if (!engine_.state().audioBuffer)
+        complain("no memory for its repeat buffer at %g Hz, so it plays silence until Pd's audio starts again",
+                 static_cast<double>(Samplerate()));
+    return flext_dsp::CbDsp();
+}
+
 // flext keeps the signal vectors in one array, the inlets' first: with one
 // signal inlet the outlet's vector follows its vector (a test holds flext to
 // it). Defaults, block 1: 59.9 instead of 65.9 instructions per sample with OutSig().
 void ritornel::CbSignal()
 {
-    if (!engine_.state().audioBuffer) return firstBlock();
+    if (!engine_.state().audioBuffer) return silence();
     t_sample *const *vectors = InSig();
     engine_.doTheProcess(vectors[0], vectors[1], Blocksize());
 }
 
-// The buffer is made at the first block, for Pd's rate then; without the
-// memory the engine plays silence and the next block tries again. Apart, so
-// that the blocks after it save no register: defaults, block 1, 59.9 instead
-// of 68.9 instructions per sample.
-void ritornel::firstBlock()
+// Apart, so that the blocks with a buffer save no register.
+void ritornel::silence()
 {
-    engine_.createAudioBuffers(Samplerate());
-    engine_.doTheProcess(InSig()[0], OutSig()[0], Blocksize());
+    t_sample *out = OutSig()[0];
+    for (int i = 0; i < Blocksize(); ++i) out[i] = 0;
 }

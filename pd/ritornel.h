@@ -22,6 +22,8 @@ public:
     RepeatEngine &engine() { return engine_; }
 
     virtual void m_help();
+    // At each start of Pd's audio: the repeat buffer fitted to Pd's rate.
+    virtual bool CbDsp();
     // flext's per-block callback itself, not the m_signal it calls by
     // default: one virtual call less per block, which block size 1 feels
     // (defaults, block 1: 59.9 instead of 72.0 instructions per sample).
@@ -31,6 +33,18 @@ public:
     void setByName(const t_symbol *name, int argc, const t_atom *argv);
     // "print": the current settings, as they would be typed, in one line
     void printSettings(int argc, t_atom *argv);
+    // "console NAME": the name its console lines begin with (an abstraction
+    // gives its own); "console off": it posts nothing, for a second channel
+    // that gets the messages its first one answers.
+    void setConsole(int argc, t_atom *argv);
+    // "report WORDS": one error line of WORDS under that name, for an
+    // abstraction that finds a message wrong
+    void report(int argc, t_atom *argv);
+
+    // Every message is checked here first: "enable" takes 0 or 1 alone.
+    virtual bool CbMethodHandler(int inlet, const t_symbol *s, int argc, const t_atom *argv);
+    // A message nothing is bound to: one error line in the object's words.
+    virtual bool CbMethodResort(int inlet, const t_symbol *s, int argc, const t_atom *argv);
 
     // A float at the float inlet of the table's row Row.
     template <int Row>
@@ -44,13 +58,20 @@ private:
     static void bindInlets(t_classid c);
     static void addNamedMessages(t_classid c);
 
-    __attribute__((noinline, cold)) void firstBlock();
+    __attribute__((noinline, cold)) void silence();
+    // One error line "NAME: ..." unless the box keeps quiet.
+    void complain(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    const char *consoleName() const { return consoleName_->s_name; }
 
     RepeatEngine engine_;
+    const t_symbol *consoleName_;
+    bool quiet_;
 
     FLEXT_CALLBACK(m_help)
     FLEXT_CALLBACK_A(setByName)
     FLEXT_CALLBACK_V(printSettings)
+    FLEXT_CALLBACK_V(setConsole)
+    FLEXT_CALLBACK_V(report)
 };
 
 #endif

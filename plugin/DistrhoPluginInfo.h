@@ -26,7 +26,14 @@
 #define DISTRHO_UI_USER_RESIZABLE 1
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
+// The presets reach LV2 hosts as LV2 presets. A VST3 gets none: DPF 1.6
+// asks the host to re-read every parameter (restartComponent) from inside
+// the host's own call that loads a program or a preset, and Ardour 7.3,
+// which holds its plugin lock across that call and takes it again there,
+// hangs for good. DPF 1.6 offers CLAP hosts no presets.
+#if defined(DISTRHO_PLUGIN_TARGET_LV2)
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 1
+#endif
 #define DISTRHO_PLUGIN_WANT_STATE 1
 #define DISTRHO_PLUGIN_WANT_FULL_STATE 1
 #define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:DelayPlugin"

@@ -72,6 +72,27 @@ struct OwnParameter {
     const char *description;
 };
 
+// The menus' labels, in a DAW user's words. Within a menu no label begins
+// with another: Ardour 7 orders a menu's labels by comparing their numbers
+// and keeps one of two that differ only by what the longer adds ("1" and
+// "1/6", "1/8" and "1/8 triplet"), so the other vanished from its menu.
+
+// The LFO rates, row by row of kTempoRates.
+constexpr const char *kRateLabels[] = {
+    "1 cycle / 6 beats",  "1 cycle / 5 beats",  "1 cycle / 4 beats",  "1 cycle / 3 beats",
+    "1 cycle / 2 beats",  "2 cycles / 3 beats", "3 cycles / 4 beats", "1 cycle / beat",
+    "2 cycles / beat",    "3 cycles / beat",    "4 cycles / beat",    "5 cycles / beat",
+    "6 cycles / beat",    "7 cycles / beat",    "8 cycles / beat",    "12 cycles / beat",
+    "16 cycles / beat",   "24 cycles / beat",   "32 cycles / beat",   "48 cycles / beat",
+    "64 cycles / beat",   "96 cycles / beat",   "333 cycles / beat",  "3000 cycles / beat",
+};
+static_assert(sizeof kRateLabels / sizeof kRateLabels[0] == TempoRateTable::rowCount, "a label for every rate");
+
+// The LFO shapes, by number as kShapeNames names them.
+constexpr const char *kShapeLabels[] = {"Sine",    "Triangle", "Square",       "Sawtooth",
+                                        "Reverse sawtooth", "Thorn", "Random steps", "Random glides"};
+static_assert(sizeof kShapeLabels / sizeof kShapeLabels[0] == controls::kShapeCount, "a label for every shape");
+
 // The take lengths in note values, a beat being a quarter note; the first
 // is off (the take length in ms), the last a bar of the host's metre.
 struct NoteValue {
@@ -79,12 +100,37 @@ struct NoteValue {
     double beats;  // 0: off; -1: a bar
 };
 constexpr NoteValue kNoteValues[] = {
-    {"Off (ms)", 0},          {"1/32", 0.125},          {"1/16 triplet", 1.0 / 6}, {"1/16", 0.25},
-    {"1/16 dotted", 0.375},   {"1/8 triplet", 1.0 / 3}, {"1/8", 0.5},              {"1/8 dotted", 0.75},
-    {"1/4 triplet", 2.0 / 3}, {"1/4", 1},               {"1/4 dotted", 1.5},       {"1/2 triplet", 4.0 / 3},
-    {"1/2", 2},               {"1/2 dotted", 3},        {"1 bar", -1},
+    {"Off (ms)", 0},          {"1/32 note", 0.125},     {"1/16 triplet", 1.0 / 6}, {"1/16 note", 0.25},
+    {"1/16 dotted", 0.375},   {"1/8 triplet", 1.0 / 3}, {"1/8 note", 0.5},         {"1/8 dotted", 0.75},
+    {"1/4 triplet", 2.0 / 3}, {"1/4 note", 1},          {"1/4 dotted", 1.5},       {"1/2 triplet", 4.0 / 3},
+    {"1/2 note", 2},          {"1/2 dotted", 3},        {"1 bar", -1},
 };
 constexpr uint32_t kNoteValueCount = sizeof kNoteValues / sizeof kNoteValues[0];
+
+// What each control of the table does, as the plugin's hosts show it.
+struct ControlText {
+    const char *symbol, *description;
+};
+constexpr ControlText kControlTexts[] = {
+    {"divisor", "How many slices each take is cut into: the take's opening slice repeats, so a higher divisor "
+                "gives shorter, faster repeats; below 2 every take plays straight through"},
+    {"take", "How long each take is: the plugin records that much of the input, repeats its opening slice until "
+             "the take is full, then starts the next"},
+    {"bpm", "The tempo the LFOs follow when the host sends none or Follow host tempo is off; the host's tempo is "
+            "used from 20 to 999 bpm and held at the nearer end outside"},
+    {"divisor_rate", "How fast the divisor LFO moves the divisor, in cycles per beat, locked to the song"},
+    {"divisor_depth", "How far the divisor LFO moves the divisor: 0 leaves it as set, 1 swings it from 2 slices "
+                      "up to twice the Divisor"},
+    {"divisor_shape", "The wave the divisor LFO follows; the random shapes jump or glide to a new random level each "
+                      "cycle"},
+    {"take_rate", "How fast the take LFO changes the length of each new take, in cycles per beat, locked to the "
+                  "song"},
+    {"take_depth", "How far the take LFO changes the length of each new take: 0 leaves it as set, 1 from almost "
+                   "nothing up to twice the Take length"},
+    {"take_shape", "The wave the take LFO follows; the random shapes jump or glide to a new random level each "
+                   "cycle"},
+};
+constexpr uint32_t kControlTextCount = sizeof kControlTexts / sizeof kControlTexts[0];
 
 constexpr OwnParameter kOwn[] = {
     {"mix", "Dry/wet", "%", 0, 100, 100, kAutomatable,
@@ -136,12 +182,25 @@ constexpr bool idsNameOneParameterFrom(uint32_t id)
            ((rowOf(kIds[id]) < controls::kControlCount) != (ownOf(kIds[id]) < kOwnCount) && kIds[id][0] != '\0' &&
             idsNameOneParameterFrom(id + 1));
 }
+constexpr uint32_t textsOf(const char *symbol, uint32_t k = 0)
+{
+    return k == kControlTextCount ? 0 : same(kControlTexts[k].symbol, symbol) + textsOf(symbol, k + 1);
+}
+constexpr bool rowsHaveOneTextFrom(int row)
+{
+    return row == controls::kControlCount ||
+           ((controls::kControls[row].symbol[0] == '\0') == (textsOf(controls::kControls[row].symbol) == 0) &&
+            textsOf(controls::kControls[row].symbol) <= 1 && rowsHaveOneTextFrom(row + 1));
+}
+static_assert(rowsHaveOneTextFrom(0), "every control of the table with a plugin symbol has one description");
 static_assert(rowsHaveOneIdFrom(0), "every control of the table with a plugin symbol has exactly one id");
 static_assert(ownHaveOneIdFrom(0), "every own parameter has exactly one id");
 static_assert(idsNameOneParameterFrom(0), "every id is one control of the table or one own parameter");
 
 // The table's row of a parameter, null for an own parameter.
 const controls::Control *controlOf(uint32_t id);
+// What a control of the table does, for the plugin's hosts.
+const char *descriptionOf(const controls::Control &row);
 // The own parameter of an id, null for a control of the table.
 const OwnParameter *ownParameterOf(uint32_t id);
 

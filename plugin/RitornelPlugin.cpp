@@ -53,8 +53,8 @@ void enumerate(Parameter &p, uint32_t count, const char *(*label)(uint32_t))
     for (uint32_t k = 0; k < count; ++k) p.enumValues.values[k] = ParameterEnumerationValue(static_cast<float>(k), label(k));
 }
 
-const char *rateLabel(uint32_t row) { return kTempoRates[row].label; }
-const char *shapeLabel(uint32_t shape) { return kShapeNames[shape]; }
+const char *rateLabel(uint32_t row) { return params::kRateLabels[row]; }
+const char *shapeLabel(uint32_t shape) { return params::kShapeLabels[shape]; }
 const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
 
 void describeTableControl(const controls::Control &row, Parameter &p)
@@ -63,7 +63,7 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     p.name = row.label;
     p.symbol = row.symbol;
     p.unit = row.unit;
-    p.description = row.ends;
+    p.description = params::descriptionOf(row);
     p.ranges = ParameterRanges(row.factory, row.min, row.max);
     p.groupId = groupOf(row.symbol);
     if (isLogarithmic(row.symbol)) p.hints |= kParameterIsLogarithmic;
@@ -76,8 +76,6 @@ void describeTableControl(const controls::Control &row, Parameter &p)
     if (std::strcmp(row.symbol, "bpm") == 0) {
         p.ranges.min = mapping::hostTempoMinBpm;
         p.ranges.max = mapping::hostTempoMaxBpm;
-        p.description = "The tempo the LFOs follow when the host sends none or Follow host tempo is off; "
-                        "the host's tempo is used from 20 to 999 bpm and held at the nearer end outside";
     }
 }
 
@@ -121,7 +119,7 @@ void describeParameter(uint32_t index, Parameter &p)
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
-        : Plugin(params::kCount, params::kPresetCount, 1), channels_(), channelCount_(0), values_(), given_(),
+        : Plugin(params::kCount, DISTRHO_PLUGIN_WANT_PROGRAMS ? params::kPresetCount : 0, 1), channels_(), channelCount_(0), values_(), given_(),
           stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
@@ -162,7 +160,14 @@ protected:
 
     void initParameter(uint32_t index, Parameter &p) override { describeParameter(index, p); }
 
+#if DISTRHO_PLUGIN_WANT_PROGRAMS
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
+
+    void loadProgram(uint32_t index) override
+    {
+        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
+    }
+#endif
 
     void initState(uint32_t, State &state) override
     {
@@ -190,11 +195,6 @@ protected:
             if (ran_) stage_.glideTo(outputSetting());
             else stage_.jumpTo(outputSetting());
         }
-    }
-
-    void loadProgram(uint32_t index) override
-    {
-        for (const params::Setting &s : params::kPresets[index].settings) setParameterValue(s.id, s.value);
     }
 
     String getState(const char *key) const override

@@ -2,9 +2,11 @@
 # Cross-builds ritornel~ for another platform and runs the test suite there,
 # inside that platform's own Pd: Debian's ARM Pd under qemu-user, or Pd for
 # Windows under wine; or builds it natively and runs the tests that run Pd
-# in another Pd release (pd055: Pd 0.55 in a Debian trixie root).
+# in another Pd release (pd055: Pd 0.55 in a Debian trixie root), or the
+# README's first command and the Debian packages on a fresh machine
+# (cleanroot: clean Debian 12 roots).
 #
-# usage: bash tools/cross-test.sh arm64|armhf|windows|pd055 [--build-only]
+# usage: bash tools/cross-test.sh arm64|armhf|windows|pd055|cleanroot [--build-only]
 #
 # Everything lands in build-TARGET/: what the target fetches once and keeps
 # (the foreign Pd and its libraries), the build (the external at
@@ -18,7 +20,8 @@
 #   target_cmake_args   the configure arguments, one per line
 #   target_test         runs the tests of the configured build in $build
 # and may use the helpers below ($root, $build, $jobs, need_packages,
-# private_apt, papt, native_reference, run_ctest, step).
+# private_apt, papt, debian_mirror, native_reference and $reference,
+# run_ctest, step).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -102,6 +105,26 @@ EOF
 }
 papt() { LC_ALL=C APT_CONFIG=$build/apt/apt.conf apt-get -q "$@"; }
 
+# The URI of the machine's Debian archive: the first source that serves the
+# machine's own release, in one-line or in deb822 form.
+debian_mirror() {
+    local codename uri
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed -E 's/\[[^]]*\]//' | awk -v s="$codename" '$1 == "deb" && $3 == s { print $2; exit }')
+    [ -n "$uri" ] || uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$codename" '
+        BEGIN { RS = ""; FS = "\n" }
+        { uri = ""; ok = 0
+          for (i = 1; i <= NF; i++) {
+              n = split($i, w, /[ \t]+/)
+              if (w[1] == "URIs:") uri = w[2]
+              if (w[1] == "Suites:") for (j = 2; j <= n; j++) if (w[j] == s) ok = 1
+          }
+          if (ok && uri != "") { print uri; exit } }')
+    [ -n "$uri" ] || { echo "no Debian source for $codename in /etc/apt" >&2; return 1; }
+    echo "$uri"
+}
+
 # run_ctest DIR [ctest arguments]: the configured tests in DIR, in parallel.
 run_ctest() {
     local dir=$1
@@ -109,15 +132,16 @@ run_ctest() {
     (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 
-# The native build in build/, with what the platform renders are compared
-# with: the in-host test external and the seed clock. Prints the folder.
+# The native build in build/, with its tests, which the platform's renders
+# are compared with: the in-host test external, the seed clock, and the
+# plugins as CLAP and LV2 with their hosts. Its folder is $reference.
+reference=$root/build
 native_reference() {
-    cmake -S "$root" -B "$root/build" >/dev/null
-    cmake --build "$root/build" --target ritornel_hosttest ritornel_seedclock -j"$jobs" >/dev/null
-    # and the plugins as CLAP with their host, which the platform's plugins are held against
-    cmake --build "$root/build" --target claprender lv2render ritornel_mono_clap ritornel_stereo_clap \
-        ritornel_mono_lv2 ritornel_stereo_lv2 -j"$jobs" >/dev/null
-    echo "$root/build"
+    { cmake -S "$root" -B "$reference" -DRITORNEL_TESTS=ON &&
+      cmake --build "$reference" --target ritornel_hosttest ritornel_seedclock -j"$jobs" &&
+      cmake --build "$reference" --target claprender lv2render ritornel_mono_clap ritornel_stereo_clap \
+          ritornel_mono_lv2 ritornel_stereo_lv2 -j"$jobs"; } >"$build/reference.log" 2>&1 ||
+        { echo "the native build with tests failed, see $build/reference.log" >&2; return 1; }
 }
 
 # shellcheck source=/dev/null
@@ -133,9 +157,10 @@ step "foreign Pd for $target"
 target_prepare
 
 step "build into $build"
-mapfile -t cmake_args < <(target_cmake_args)
-# warning-free on every platform, as the native builds are
-cmake -S "$root" -B "$build" "${cmake_args[@]}" -DRITORNEL_WERROR=ON >/dev/null
+target_cmake_args >"$build/cmake-args"
+mapfile -t cmake_args <"$build/cmake-args"
+# with the tests, warning-free on every platform, as the native builds are
+cmake -S "$root" -B "$build" -DRITORNEL_TESTS=ON "${cmake_args[@]}" -DRITORNEL_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 cmake --build "$build" --target deken | grep '^wrote '
 [ -n "$build_only" ] && { step "built"; exit 0; }

@@ -9,7 +9,7 @@ case ${1:-} in
 build|test) kind=$1; shift ;;
 esac
 # the Pd external and the DAW plugins with their window, the renderer and its pictures
-packages=(cmake g++ make pd-flext-dev puredata-dev puredata-core sox
+packages=(cmake g++ make pkg-config pd-flext-dev puredata-dev puredata-core sox
           python3 python3-numpy python3-matplotlib python3-pil lv2-dev dpf-source libgl-dev libx11-dev)
 # GoogleTest, valgrind, Pd's GUI on a private X server with screenshots, LV2 hosts (jalv on JACK's dummy driver)
 [ "$kind" = test ] && packages+=(libgtest-dev valgrind puredata-gui xvfb imagemagick fonts-dejavu-core

@@ -4,8 +4,9 @@
 # (libc++, as on macOS), the build instrumented with AddressSanitizer and
 # UndefinedBehaviorSanitizer, each of the three free of warnings; then the
 # cross builds in their own platforms' Pd: 64-bit and 32-bit ARM Linux under
-# qemu, Windows under Wine; and the Pd tests again in Pd 0.55, Debian
-# trixie's, in a root of its own.
+# qemu, Windows under Wine; the Pd tests again in Pd 0.55, Debian trixie's,
+# in a root of its own; and, in clean Debian 12 roots, the README's first
+# command and the Debian packages (tools/cross/cleanroot.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,6 +22,6 @@ cmake --build "$root/build-clang" -j"$jobs"
 cmake -S "$root" -B "$root/build-sanitize" -DRITORNEL_TESTS=ON -DRITORNEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRITORNEL_WERROR=ON >/dev/null
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ctest --output-on-failure -j"$jobs")
-for target in arm64 armhf windows pd055; do
+for target in arm64 armhf windows pd055 cleanroot; do
     bash "$root/tools/cross-test.sh" "$target"
 done

@@ -71,8 +71,10 @@ protected:
         repaint();
     }
 
+#if DISTRHO_PLUGIN_WANT_PROGRAMS
     // a preset's values arrive one by one through parameterChanged
     void programLoaded(uint32_t) override {}
+#endif
     void stateChanged(const char *, const char *) override {}
 
     void uiIdle() override

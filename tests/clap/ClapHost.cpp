@@ -101,6 +101,13 @@ double Plugin::get(const char *name) const
     return value;
 }
 
+std::string Plugin::text(const char *name, double value) const
+{
+    char shown[256] = "";
+    if (!params_->value_to_text(plugin_, parameters_.at(name).id, value, shown, sizeof shown)) return "(none)";
+    return shown;
+}
+
 void Plugin::set(const char *name, double value)
 {
     clap_event_param_value e = {};

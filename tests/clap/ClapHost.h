@@ -52,6 +52,7 @@ public:
     };
     const std::map<std::string, Parameter> &parameters() const { return parameters_; }
     double get(const char *name) const;
+    std::string text(const char *name, double value) const;  // as the host shows the value
     void set(const char *name, double value);  // sent with the next process()
     void sendPosition(const Position &position);
     int channels() const { return channels_; }

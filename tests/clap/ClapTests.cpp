@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 using namespace claptest;
 
@@ -102,6 +104,36 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     EXPECT_TRUE(p.at("Tempo in use").flags & CLAP_PARAM_IS_READONLY);
 }
 
+// Each rate row reads as the rate it runs at, "N cycles / M beats", in
+// every rate menu; every shape and note value has a label of its own.
+TEST_P(Clap, MenusSayWhatEachRowIs)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    for (const char *menu : {"Divisor LFO rate", "Take LFO rate"})
+        for (int row = 0; row < TempoRateTable::rowCount; ++row) {
+            const std::string shown = fx.text(menu, row);
+            SCOPED_TRACE(std::string(menu) + ": " + shown);
+            int cycles = 0, beats = 1, end = 0;
+            char cycleWord[8] = "", beatWord[8] = "";
+            if (std::sscanf(shown.c_str(), "%d %7s / %d %7s%n", &cycles, cycleWord, &beats, beatWord, &end) != 4) {
+                beats = 1;
+                ASSERT_EQ(2, std::sscanf(shown.c_str(), "%d %7s / beat%n", &cycles, cycleWord, &end));
+                EXPECT_STREQ("", shown.c_str() + end);
+            } else {
+                EXPECT_STREQ("beats", beatWord);
+            }
+            EXPECT_STREQ(cycles == 1 ? "cycle" : "cycles", cycleWord);
+            EXPECT_FLOAT_EQ(kTempoRates[row].rate, static_cast<float>(cycles) / static_cast<float>(beats));
+        }
+    for (const auto &menu : {std::make_pair("Divisor LFO shape", 8), std::make_pair("Take in note values", 15)}) {
+        std::set<std::string> labels;
+        for (int row = 0; row < menu.second; ++row) labels.insert(fx.text(menu.first, row));
+        EXPECT_EQ(static_cast<size_t>(menu.second), labels.size()) << menu.first;
+    }
+}
+
 // The ids saved sessions and automation hold: these numbers never change.
 TEST_P(Clap, ParameterIdsAreTheOnesHostsStored)
 {
@@ -190,6 +222,40 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
     const std::vector<float> first = playFrom(8);
     playFrom(30);
     EXPECT_EQ(-1, firstDifference(first, playFrom(8)));
+}
+
+// Values past a parameter's range, which CLAP hands the plugin as they
+// are: each gives what its nearest sane setting gives, not a number the
+// factory one. Heard after the gains' 20 ms glide.
+TEST_P(Clap, ValuesPastTheRangeGiveTheNearestSetting)
+{
+    enum Heard { effect, input };
+    const struct {
+        const char *name;
+        double value;
+        Heard heard;
+    } rows[] = {
+        {"Dry/wet", NAN, effect},
+        {"Dry/wet", 1e30, effect},
+        {"Dry/wet", -5, input},
+        {"Output gain", NAN, effect},
+    };
+    const Case c = GetParam();
+    Module module(c.file);
+    const std::vector<std::vector<float>> in(c.channels, noise(24000, 4));
+    const size_t glided = 2400;
+    auto after = [&](const std::vector<float> &v) { return std::vector<float>(v.begin() + glided, v.end()); };
+    Plugin plain(module, c.id, kRate);
+    const auto wet = plain.process(in, 256);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " " << row.value);
+        Plugin fx(module, c.id, kRate);
+        fx.set(row.name, row.value);
+        const auto out = fx.process(in, 256);
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(-1, firstDifference(after(row.heard == effect ? wet[ch] : in[ch]), after(out[ch])))
+                << "channel " << ch;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));

@@ -3,9 +3,9 @@
 from (controls.json, written by the build): every float inlet's row names
 the control, its range and its factory setting as the object has them.
 
-With --renderer, the renderer's own table of its options (names, ranges,
-factory settings, what the ends do, the rate rows and shape names) and its
---help; with --help-patch, the inlets of the [pd reference] of ritornel~'s
+With --renderer, the renderer's own table of its options (names, labels,
+ranges, factory settings, what the ends do, the rate rows and shape names)
+and its --help, which describes the fastest row as the README does; with --help-patch, the inlets of the [pd reference] of ritornel~'s
 help patch: range, factory setting and ends on each inlet's line.
 
 usage: check_docs.py CONTROLS_JSON README [--renderer PATH] [--help-patch PATH]"""
@@ -77,7 +77,7 @@ def problems(table, readme):
     return found
 
 
-def renderer_problems(table, path):
+def renderer_problems(table, path, readme):
     loader = importlib.machinery.SourceFileLoader("ritornel_render", path)
     module = importlib.util.spec_from_loader("ritornel_render", loader)
     renderer = importlib.util.module_from_spec(module)
@@ -96,14 +96,19 @@ def renderer_problems(table, path):
         row = mine.get(c["name"])
         if row is None:
             continue
-        _, _, inlet, low, high, factory, kind, unit, ends = row
-        wanted = (c["inlet"], c["min"], c["max"], c["factory"], c["kind"], c["unit"], c["ends"])
-        if (inlet, low, high, factory, kind, unit, ends) != wanted:
-            found.append(f"--{c['name']}: the renderer has {(inlet, low, high, factory, kind, unit, ends)}, "
-                         f"the code {wanted}")
+        renderer_row = row[1:]
+        wanted = (c["label"], c["inlet"], c["min"], c["max"], c["factory"], c["kind"], c["unit"], c["ends"])
+        if renderer_row != wanted:
+            found.append(f"--{c['name']}: the renderer has {renderer_row}, the code {wanted}")
         option = f"--{c['name']} "
         if option not in help_text or " ".join(c["ends"].split()) not in help_text:
             found.append(f"--help does not give {option.strip()} with what its ends do")
+    # "23=as fast as it goes (3000)" in --help, "23 as fast as it goes (3000)" in the README
+    last = len(table["rates"]) - 1
+    described = [re.search(rf"\b{last}[= ]{re.escape(renderer.FASTEST)}(?![\w (])", " ".join(text.split()))
+                 for text in (help_text, readme)]
+    if not all(described):
+        found.append(f"row {last} is not described as {renderer.FASTEST!r} in --help and in the README")
     return found
 
 
@@ -144,7 +149,7 @@ def main():
         readme = f.read()
     found = problems(table, readme)
     if args.renderer:
-        found += renderer_problems(table, args.renderer)
+        found += renderer_problems(table, args.renderer, readme)
     if args.help_patch:
         found += help_patch_problems(table, args.help_patch)
     for line in found:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -204,9 +205,68 @@ TEST(Companion, EverySettingByNameReachesEveryObjectInside)
     }
 }
 
-// A wrong setting gives the object's own error line, from each channel, and
-// changes nothing; a wrong mix one line naming the abstraction.
-TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
+// A value at each numbered inlet stores, in every ritornel~ inside, what the
+// same setting by name stores (the tempo inlet takes bpm, as "bpm" does).
+TEST(Companion, EachNumberedInletStoresWhatItsNameStores)
+{
+    for (const Companion &c : kCompanions) {
+        const int firstControl = c.namesInlet - controls::kInletCount;  // the divisor's, as "#X connect" counts
+        for (const controls::Control &row : controls::kControls) {
+            if (!row.inlet) continue;
+            const controls::Control &named = std::string(row.name) == "tempo" ? *controls::named("bpm") : row;
+            const float value = named.kind == controls::Kind::number ? named.min + 0.3f * (named.max - named.min)
+                              : named.kind == controls::Kind::rateRow ? 17.0f : 5.0f;
+            SCOPED_TRACE(std::string(c.box) + " " + named.name);
+            const std::string inlet = std::to_string(firstControl + row.inlet - 2);
+            Patch p("#X obj 10 10 " + std::string(c.box) + ";\n#X obj 10 60 " + c.box + ";\n"
+                    "#X obj 10 100 r comp_number;\n#X obj 200 100 r comp_name;\n"
+                    "#X connect 2 0 0 " + inlet + ";\n#X connect 3 0 1 " + std::to_string(c.namesInlet) + ";\n");
+            sendFloat("comp_number", value);
+            sendMessage("comp_name", named.name, {floatAtom(value)});
+            const std::vector<RepeatEngine *> byNumber = effectsInside(p.object(0)), byName = effectsInside(p.object(1));
+            ASSERT_EQ(byNumber.size(), c.objects);
+            ASSERT_EQ(byName.size(), c.objects);
+            for (size_t k = 0; k < c.objects; ++k) EXPECT_EQ(storedOf(*byNumber[k]), storedOf(*byName[k])) << k;
+            const RepeatEngine fresh;
+            EXPECT_NE(storedOf(*byName[0]), storedOf(fresh)) << "the value is not the factory setting";
+        }
+    }
+}
+
+// ritornel-stereo~ keeps its channels apart: different signals left and
+// right come out dry at mix 0 and each as a plain ritornel~ plays it at mix 1.
+TEST(Companion, StereoKeepsItsChannelsApartAtMixZeroAndOne)
+{
+    const char *const arrays[] = {"st_l", "st_r", "st_pl", "st_pr", "st_inl", "st_inr"};
+    for (const char *mix : {"0", "1"}) {
+        SCOPED_TRACE(std::string("mix ") + mix);
+        std::string text = "#X obj 10 10 sig~ 1;\n#X obj 10 40 rpole~ 1;\n#X obj 200 40 osc~ 440;\n"
+                           "#X obj 10 80 ritornel-stereo~ " + std::string(mix) + ";\n"
+                           "#X obj 300 80 ritornel~;\n#X obj 400 80 ritornel~;\n";
+        for (const char *a : arrays) text += "#X obj 10 120 tabwrite~ " + std::string(a) + ";\n";
+        text += "#X obj 500 10 r st_rec;\n";
+        for (const char *a : arrays) text += "#X obj 10 160 array define " + std::string(a) + " " + std::to_string(kSamples) + ";\n";
+        text += "#X connect 0 0 1 0;\n#X connect 1 0 3 0;\n#X connect 2 0 3 1;\n#X connect 1 0 4 0;\n#X connect 2 0 5 0;\n"
+                "#X connect 3 0 6 0;\n#X connect 3 1 7 0;\n#X connect 4 0 8 0;\n#X connect 5 0 9 0;\n"
+                "#X connect 1 0 10 0;\n#X connect 2 0 11 0;\n";
+        for (int t = 6; t <= 11; ++t) text += "#X connect 12 0 " + std::to_string(t) + " 0;\n";
+        Patch p(text);
+        dspOn();
+        runSamples(kGlideSamples);
+        sendBang("st_rec");
+        runSamples(kSamples);
+        dspOff();
+        const std::vector<float> left = arrayData("st_l"), right = arrayData("st_r");
+        ASSERT_NE(arrayData("st_inl"), arrayData("st_inr"));
+        EXPECT_EQ(left, arrayData(*mix == '0' ? "st_inl" : "st_pl"));
+        EXPECT_EQ(right, arrayData(*mix == '0' ? "st_inr" : "st_pr"));
+    }
+}
+
+// A wrong setting gives the object's error line once, under the
+// abstraction's name, and changes nothing; a mix past 0 to 1 is clipped and
+// said so in one line.
+TEST(Companion, AWrongSettingByNameGivesOneLineNamingTheAbstraction)
 {
     struct Wrong {
         const char *name;
@@ -224,33 +284,42 @@ TEST(Companion, AWrongSettingByNameGivesTheObjectsLineAndChangesNothing)
             const std::vector<std::string> own = plain.lines();
             ASSERT_EQ(own.size(), 1u);
             const std::vector<float> before = storedOf(*inside[0]);
-            EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>(c.objects, own[0]));
+            const std::string named = "error: " + std::string(c.box) + own[0].substr(std::string("error: ritornel~").size());
+            EXPECT_EQ(consoleOf("comp_alone", w.name, w.args), std::vector<std::string>{named});
             for (const RepeatEngine *fx : inside) EXPECT_EQ(storedOf(*fx), before);
         }
-        for (const std::vector<t_atom> &args : {std::vector<t_atom>{symbolAtom("foo")}, std::vector<t_atom>{},
-                                                std::vector<t_atom>{floatAtom(0.5f), floatAtom(1)}}) {
-            const std::vector<std::string> expected = {
-                std::string(c.box) + ": mix takes one number: 0 (dry) to 1 (wet) - as in mix 0.5"};
-            EXPECT_EQ(consoleOf("comp_alone", "mix", args), expected) << c.box;
+        struct Past {
+            float mix;
+            const char *line;
+        };
+        const Past past[] = {{5, "mix 5 is outside 0 (dry) to 1 (wet) - the mix is 1"},
+                             {-0.5f, "mix -0.5 is outside 0 (dry) to 1 (wet) - the mix is 0"}};
+        for (const Past &k : past) {
+            EXPECT_EQ(consoleOf("comp_alone", "mix", {floatAtom(k.mix)}),
+                      std::vector<std::string>{"error: " + std::string(c.box) + ": " + k.line});
+            const std::vector<std::string> printed = consoleOf("comp_alone", "print", {});
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_NE(printed[0].find(std::string(", mix ") + (k.mix > 1 ? "1" : "0")), std::string::npos) << printed[0];
         }
     }
 }
 
-// print posts the settings of the object inside, the mix last, in one line.
+// print posts the settings of the object inside, the mix last, in one line
+// under the abstraction's name.
 TEST(Companion, PrintShowsTheSettingsAndTheMix)
 {
-    const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6.6, divisor-depth 0.333, "
+    const std::string factory = "divisor 27, take 81, bpm 120, divisor-rate 6, divisor-depth 0.333, "
                                 "divisor-shape sine, take-rate 0, take-depth 0.06, take-shape sawtooth";
     for (const Companion &c : kCompanions) {
         SCOPED_TRACE(c.box);
         Patch p(companionPatch(c) + "#X obj 300 100 r comp_float;\n#X connect 4 0 0 " +
                 std::to_string(c.namesInlet) + ";\n");
         EXPECT_EQ(consoleOf("comp_alone", "print", {}),
-                  std::vector<std::string>{"ritornel~: " + factory + ", mix 1"});
+                  std::vector<std::string>{std::string(c.box) + ": " + factory + ", mix 1"});
         sendMessage("comp_alone", "mix", {floatAtom(0.25f)});
         sendMessage("comp_alone", "take-shape", {symbolAtom("thorn")});
         EXPECT_EQ(consoleOf("comp_alone", "print", {}),
-                  std::vector<std::string>{"ritornel~: divisor 27, take 81, bpm 120, divisor-rate 6.6, "
+                  std::vector<std::string>{std::string(c.box) + ": divisor 27, take 81, bpm 120, divisor-rate 6, "
                                            "divisor-depth 0.333, divisor-shape sine, take-rate 0, take-depth 0.06, "
                                            "take-shape thorn, mix 0.25"});
         sendFloat("comp_float", 0.75f);  // a plain number at that inlet is the mix
@@ -260,38 +329,51 @@ TEST(Companion, PrintShowsTheSettingsAndTheMix)
     }
 }
 
-// Wrong creation arguments: one line naming the abstraction and what it
-// takes, and the defaults; right ones say nothing.
+// Creation arguments: what was given, if anything of it is not in effect, in
+// one line naming the abstraction, with what is in effect; a wrong argument
+// keeps the good ones beside it; right ones say nothing.
 TEST(Companion, WrongArgumentsGiveOneLineNamingTheAbstraction)
 {
     struct Case {
         const char *arguments;
         const char *line;  // after "NAME: arguments "; null for none
-        float tempo;
+        float mix, bpm;
     };
     const Case cases[] = {
-        {"foo bar", "foo bar ignored", 63.0f / 423.0f},
-        {"0.5 96 3", "0.5 96 3 ignored", 63.0f / 423.0f},
-        {"0.5 fast", "0.5 fast ignored", 63.0f / 423.0f},
-        {"\\$1", nullptr, 63.0f / 423.0f},  // $1 of a top-level patch is 0: the mix 0
-        {"0.5 96", nullptr, 39.0f / 423.0f},
-        {"0", nullptr, 63.0f / 423.0f},
+        {"foo bar", "foo bar read as mix 1 and bpm 120", 1, 120},
+        {"0.5 96 3", "0.5 96 3 read as mix 0.5 and bpm 96", 0.5f, 96},
+        {"0.5 fast", "0.5 fast read as mix 0.5 and bpm 120", 0.5f, 120},
+        {"foo 96", "foo 96 read as mix 1 and bpm 96", 1, 96},
+        {"2 1000", "2 1000 read as mix 1 and bpm 480", 1, 480},
+        {"-1 20", "-1 20 read as mix 0 and bpm 57", 0, 57},
+        {"\\$1", nullptr, 0, 120},  // $1 of a top-level patch is 0: the mix 0
+        {"0.5 96", nullptr, 0.5f, 96},
+        {"0 0", nullptr, 0, 120},
+        {"1 480", nullptr, 1, 480},
     };
     for (const Companion &c : kCompanions) {
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(c.box) + " " + k.arguments);
             ConsoleCapture console;
-            Patch p("#X obj 10 10 " + std::string(c.box) + " " + k.arguments + ";\n");
+            Patch p("#X obj 10 10 " + std::string(c.box) + " " + k.arguments + ";\n#X obj 10 100 r comp_alone;\n"
+                    "#X connect 1 0 0 " + std::to_string(c.namesInlet) + ";\n");
             std::vector<std::string> lines;
             for (const std::string &line : console.lines())
                 if (line.rfind("ritornel~ ", 0) != 0 && line.rfind("ritornel~: right-click", 0) != 0)
                     lines.push_back(line);
             std::vector<std::string> expected;
             if (k.line)
-                expected.push_back(std::string(c.box) + ": arguments " + k.line +
-                                   " - it takes the mix (0 dry to 1 wet) and the bpm - as in " + c.box + " 0.5 96");
+                expected.push_back("error: " + std::string(c.box) + ": arguments " + k.line +
+                                   " - it takes the mix (0 dry to 1 wet) and the bpm (57 to 480) - as in " + c.box +
+                                   " 0.5 96");
             EXPECT_EQ(lines, expected);
-            for (const RepeatEngine *fx : effectsInside(p.object(0))) EXPECT_EQ(fx->state().settings.tempoParam, k.tempo);
+            for (const RepeatEngine *fx : effectsInside(p.object(0)))
+                EXPECT_EQ(fx->state().settings.tempoParam, mapping::bpmToTempo(k.bpm));
+            char mix[32];
+            std::snprintf(mix, sizeof mix, ", mix %g", double(k.mix));
+            const std::vector<std::string> printed = consoleOf("comp_alone", "print", {});
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_NE(printed[0].find(mix), std::string::npos) << printed[0];
         }
     }
 }

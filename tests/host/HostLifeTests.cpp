@@ -86,8 +86,10 @@ TEST(HostLife, TwoHundredObjectsMadeAndDeletedWhileDspRunsDisturbNothing)
         sendTo(&scratch.canvas()->gl_obj, "connect", {floatAtom(0), floatAtom(0), floatAtom(2), floatAtom(0)});
         sendTo(&scratch.canvas()->gl_obj, "connect", {floatAtom(2), floatAtom(0), floatAtom(1), floatAtom(0)});
         t_object *made = scratch.object(2);
+        // its buffer comes with the DSP rebuild of its connection, before
+        // its first block; half of them are deleted before that block
+        EXPECT_NE(effectOf(made)->state().audioBuffer, nullptr) << i;
         if (i % 2) tick();
-        EXPECT_EQ(effectOf(made)->state().audioBuffer != nullptr, i % 2 == 1) << i;
         glist_delete(scratch.canvas(), &made->te_g);
         tick(i % 3);
     }
@@ -169,8 +171,8 @@ TEST(HostLife, SwitchedOffSubpatchPausesTheObjectAndResumes)
     EXPECT_EQ(rig.output(), undisturbed());
 }
 
-// Objects made before a rebuild at another rate keep the rate of their
-// buffer; objects made after it take the new one; all stay in bounds.
+// Objects made before a rebuild at another rate and objects made after it
+// all take the new one and stay in bounds.
 TEST(HostLife, RebuildAtAnotherRateKeepsEveryObjectSound)
 {
     const int rate = static_cast<int>(sys_getsr());
@@ -189,14 +191,15 @@ TEST(HostLife, RebuildAtAnotherRateKeepsEveryObjectSound)
         ASSERT_EQ(boundsFault(before.fx()), "");
         ASSERT_EQ(boundsFault(after.fx()), "");
     }
+    EXPECT_EQ(before.fx().sampleRate, float(other));
     dspOff();
     setHostRate(rate);
     dspOn();  // the rate changes when DSP starts
     dspOff();
     ASSERT_EQ(sys_getsr(), float(rate));
     EXPECT_EQ(before.fx().sampleRate, float(rate));
-    EXPECT_EQ(after.fx().sampleRate, float(other));
-    EXPECT_EQ(after.fx().maxBufferLength, int(other / double(0.7f) * 4));
+    EXPECT_EQ(after.fx().sampleRate, float(rate));
+    EXPECT_EQ(after.fx().maxBufferLength, int(rate / double(0.7f) * 4));
     EXPECT_EQ(unboundedSample(before.output(), 1e7f), "");
     EXPECT_EQ(unboundedSample(after.output(), 1e7f), "");
 }

@@ -48,7 +48,10 @@ const size_t kLarge = 512 * 1024;
 
 } // namespace
 
-TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
+// Without memory for its buffer at the start of Pd's audio, the box says so
+// in one line and plays silence; the next start with memory starts the
+// effect from its first take.
+TEST(OutOfMemory, NoBufferMeansSilenceAndTheNextDspStartWithMemoryStartsTheEffect)
 {
     SKIP_WITHOUT_FAILING_MALLOC();
     const int starved = 640;
@@ -57,23 +60,31 @@ TEST(OutOfMemory, NoBufferMeansSilenceAndTheFirstBlockWithMemoryStartsTheEffect)
     rig.set(8, 0);
     {
         MemoryShortage shortage(kLarge, SIZE_MAX);
+        ConsoleCapture console;
         rig.start();
         runSamples(starved);
         EXPECT_EQ(rig.fx().audioBuffer, nullptr);
         EXPECT_EQ(boundsFault(rig.fx()), "");
+        const std::vector<std::string> lines = console.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("error: ritornel~: no memory for its repeat buffer", 0), 0u) << lines[0];
     }
-    runSamples(20000 - starved);
+    runSamples(640);  // memory again, but no DSP start: silence still
+    EXPECT_EQ(rig.fx().audioBuffer, nullptr);
+    dspOff();
+    dspOn();
+    runSamples(20000 - 2 * starved);
     dspOff();
     ASSERT_NE(rig.fx().audioBuffer, nullptr);
     const std::vector<float> out = rig.output();
     const std::vector<float> &unaltered = rig.captured();  // 0, not NaN turned into 0
-    for (int n = 0; n < starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
-    for (int n = 0; n < starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
+    for (int n = 0; n < 2 * starved; ++n) ASSERT_EQ(unaltered[size_t(n)], 0.0f) << n;
+    for (int n = 0; n < 2 * starved; ++n) ASSERT_EQ(out[size_t(n)], 0.0f) << n;
     // the first take starts at the first block with a buffer, playing the input
-    std::vector<float> fromThere(out.begin() + starved, out.end());
-    for (float &v : fromThere) v -= float(starved);
+    std::vector<float> fromThere(out.begin() + 2 * starved, out.end());
+    for (float &v : fromThere) v -= float(2 * starved);
     EXPECT_EQ(fromThere[0], 1.0f);
-    Rig fresh(20000 - starved);
+    Rig fresh(20000 - 2 * starved);
     fresh.set(5, 0);
     fresh.set(8, 0);
     const std::vector<Take> expected = takesOf(slicesOf(fresh.run()));

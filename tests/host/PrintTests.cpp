@@ -81,7 +81,7 @@ struct Case {
 // the handlers bound show as the bound, a whole shape number by its name.
 const Case kCases[] = {
     {{},
-     "divisor 27, take 81, bpm 120, divisor-rate 6.6, divisor-depth 0.333, divisor-shape sine, "
+     "divisor 27, take 81, bpm 120, divisor-rate 6, divisor-depth 0.333, divisor-shape sine, "
      "take-rate 0, take-depth 0.06, take-shape sawtooth"},
     {{"divisor 8", "take 400", "bpm 96", "divisor-shape random interpolating", "take-shape random",
       "divisor-rate 17", "take-depth 0.5"},
@@ -95,7 +95,7 @@ const Case kCases[] = {
      "divisor 1.92, take 1, bpm 57, divisor-rate -2, divisor-depth 0, divisor-shape 2.5, "
      "take-rate 30, take-depth 0.06, take-shape sine"},
     {{"divisor 222", "take 5700", "divisor-shape 7", "take-shape 4", "take-shape 8"},
-     "divisor 222, take 5700, bpm 120, divisor-rate 6.6, divisor-depth 0.333, divisor-shape random interpolating, "
+     "divisor 222, take 5700, bpm 120, divisor-rate 6, divisor-depth 0.333, divisor-shape random interpolating, "
      "take-rate 0, take-depth 0.06, take-shape 8"},
 };
 

@@ -35,7 +35,7 @@ void expectFactoryState(const RepeatEngine::State &fx)
         EXPECT_FLOAT_EQ(control.reading(fx), control.factory) << control.name;
     }
     const std::vector<float> stored = storedOf(fx);
-    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.286956519f, 0.333f, 0.0f,
+    const float factory[] = {0.337577492f, 0.716874003f, 0.148936167f, 0.260869563f, 0.333f, 0.0f,
                              0.0f, 0.06f, 0.428571433f};
     ASSERT_EQ(stored.size(), sizeof factory / sizeof factory[0]);
     for (size_t i = 0; i < stored.size(); ++i)
@@ -116,21 +116,6 @@ TEST(Creation, ObjectsSitAtTheirOwnAlignment)
 
 // A box made while Pd stands at one rate and first run at another takes the
 // rate of its first block: what a box takes at its creation counts for nothing.
-TEST(Creation, TakesTheRateOfItsFirstBlockNotOfItsCreation)
-{
-    const int rate = static_cast<int>(sys_getsr());
-    const int other = rate == 48000 ? 44100 : 48000;
-    Rig rig(64);
-    setHostRate(other);
-    rig.run();
-    setHostRate(rate);
-    dspOn();  // the rate changes when DSP starts; later tests build at it
-    dspOff();
-    ASSERT_EQ(sys_getsr(), float(rate));
-    EXPECT_EQ(rig.fx().sampleRate, float(other));
-    EXPECT_EQ(rig.fx().maxBufferLength, int(other / double(0.7f) * 4));
-}
-
 TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
 {
     Patch patch("#X obj 10 10 f;\n#X obj 10 40 ritornel~;\n");
@@ -273,16 +258,6 @@ TEST(Messages, HelpAndLoadbangPostNothingAndChangeNothing)
     sendTo(patch.object(0), "loadbang", {});
     sendTo(patch.object(0), "loadbang", {floatAtom(0)});
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
-    expectFactoryState(patch.effect(0)->state());
-}
-
-TEST(Messages, UnknownSelectorGetsTheUnhandledLineAndChangesNothing)
-{
-    Patch patch("#X obj 10 10 ritornel~;\n");
-    ConsoleCapture console;
-    sendTo(patch.object(0), "foo", {floatAtom(1), symbolAtom("bar")});
-    const std::vector<std::string> expected = {"ritornel~: message unhandled - inlet:0 args:2 symbol:foo"};
-    EXPECT_EQ(console.lines(), expected);
     expectFactoryState(patch.effect(0)->state());
 }
 

@@ -34,7 +34,10 @@ std::string boundsFault(const RepeatEngine::State &fx)
     std::ostringstream why;
     why << lfoFault(fx.divisorLFO, "divisorLFO") << lfoFault(fx.bufferLFO, "bufferLFO");
     if (!fx.audioBuffer) return why.str();
-    if (fx.takeLength < 2 || fx.takeLength > fx.maxBufferLength) why << "takeLength " << fx.takeLength << "; ";
+    // a buffer made at a DSP start, its first take to start at the next sample
+    const bool takeToStart = fx.takeLength == 1 && fx.writeIndex == 1 && fx.readIndex >= fx.sliceLength;
+    if (!takeToStart && (fx.takeLength < 2 || fx.takeLength > fx.maxBufferLength))
+        why << "takeLength " << fx.takeLength << "; ";
     if (fx.writeIndex < 0 || fx.writeIndex > fx.takeLength) why << "writeIndex " << fx.writeIndex << "; ";
     if (fx.readIndex < 0 || fx.readIndex > fx.writeIndex) why << "readIndex " << fx.readIndex << "; ";
     if (fx.sliceLength < 0) why << "sliceLength " << fx.sliceLength << "; ";

@@ -2,6 +2,7 @@
 #define RITORNEL_TEST_SUPPORT_H
 
 // Small helpers that many of the in-host tests share.
+#include "FloatBits.h"
 #include "Rig.h"
 
 #include <cstdint>
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace pdtest {
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// A float's bits: compares -0 with +0 and NaN with NaN as different values.
-inline uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // LFOs that change nothing: both depths 0.
 inline void steady(const Rig &rig)

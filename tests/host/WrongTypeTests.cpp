@@ -1,6 +1,7 @@
 // Messages of the wrong kind at every inlet, sent through real connections:
-// Pd or flext answers each with its own error line and the object keeps every
-// setting and all of its playback state.
+// each gets one error line, Pd's own at the float inlets, the object's at
+// the left one, and the object keeps every setting and all of its playback
+// state.
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Rig.h"
@@ -61,8 +62,9 @@ TEST(WrongType, EveryInletReportsAndKeepsItsState)
                 rig.send(inlet, m.selector, m.args);
             EXPECT_EQ(settingsOf(rig.fx()), before);
             const std::vector<std::string> lines = console.lines();
-            ASSERT_FALSE(lines.empty());
-            EXPECT_TRUE(mentions(lines, "error") || mentions(lines, "unhandled")) << lines.front();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines.front().rfind("error: ", 0), 0u) << lines.front();
+            EXPECT_FALSE(mentions(lines, "unhandled")) << lines.front();
             if (std::getenv("RITORNEL_SHOW_CONSOLE"))
                 for (const std::string &l : lines) std::printf("inlet %d %s: %s\n", inlet, m.what, l.c_str());
         }

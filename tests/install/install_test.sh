@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What a user gets from "cmake --install" and from the deken package: one
-# ritornel~/ folder that Pd finds by itself, with no -path.
+# ritornel~/ folder that Pd finds by itself, with no -path, and the renderer.
 # usage: install_test.sh PD BUILD_DIR DEKEN_FILE_NAME
 set -u
 pd=$1 build=$2 deken=$3
@@ -10,22 +10,26 @@ fail() { echo "FAIL: $*"; exit 1; }
 # a sanitizer runtime preloaded for an instrumented build is for Pd alone
 pd_preload=${LD_PRELOAD:-}
 unset LD_PRELOAD
-expected_files="LICENSE README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-overview.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
+expected_files="README.md ritornel-mix~-help.pd ritornel-mix~.pd ritornel-overview.pd ritornel-render ritornel-render-sink.so ritornel-seedclock.so
 ritornel-stereo~-help.pd ritornel-stereo~.pd ritornel~-help.pd ritornel~-meta.pd ritornel~.pd_linux"
+sorted() { tr ' \n' '\n\n' | grep . | sort | tr '\n' ' '; }
 
-cmake --install "$build" --prefix "$home/.local/lib/pd/extra" >/dev/null || fail "cmake --install failed"
+# into a prefix: the Pd package in lib/pd/extra, the renderer in bin, the
+# licence and the README in share/doc
+cmake --install "$build" --prefix "$home/.local" >/dev/null || fail "cmake --install failed"
 # the plain install, staged: the Pd package and nothing for a DAW
 DESTDIR="$home/staged" HOME="$home" cmake --install "$build" >/dev/null || fail "the plain cmake --install failed"
 [ -n "$(find "$home/staged" -name 'ritornel~.pd_linux')" ] || fail "the plain install holds no Pd package"
 plugins=$(find "$home/staged" -name '*.lv2' -o -name '*.vst3' -o -name '*.clap')
 [ -z "$plugins" ] || fail "the plain install also installed $plugins"
 folder="$home/.local/lib/pd/extra/ritornel~"
-[ "$(ls "$folder" | sort | tr '\n' ' ')" = "$(tr '\n' ' ' <<<"$expected_files" | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
-    fail "installed: $(ls "$folder" | tr '\n' ' ')"
+[ "$(ls "$folder" | sorted)" = "$(sorted <<<"$expected_files")" ] || fail "installed: $(ls "$folder" | tr '\n' ' ')"
+[ "$(ls "$home/.local/share/doc/ritornel" | sorted)" = "LICENSE README.md " ] ||
+    fail "in share/doc/ritornel: $(ls "$home/.local/share/doc/ritornel" | tr '\n' ' ')"
 [ -x "$folder/ritornel-render" ] || fail "the renderer is not executable"
-# the installed renderer finds the external and its sink beside itself
+# the installed renderer, called from bin, finds the external and its sink in the Pd package
 sox -n -r 44100 -c 1 -b 16 "$home/tone.wav" synth 0.2 pluck 220
-rendered=$(LD_PRELOAD=$pd_preload timeout 60 "$folder/ritornel-render" "$home/tone.wav" "$home/rendered.wav" 2>&1) ||
+rendered=$(LD_PRELOAD=$pd_preload timeout 60 "$home/.local/bin/ritornel-render" "$home/tone.wav" "$home/rendered.wav" 2>&1) ||
     fail "the installed renderer failed: $rendered"
 [ "$(soxi -s "$home/rendered.wav")" = "$(soxi -s "$home/tone.wav")" ] || fail "the installed renderer wrote no full file"
 
@@ -53,8 +57,8 @@ creates_all_boxes "$home"
 # the package: a zip named as deken expects, holding the same folder
 cmake --build "$build" --target deken >/dev/null || fail "the deken target failed"
 [ -f "$build/$deken" ] || fail "no $deken in $build"
-listed=$(python3 -m zipfile -l "$build/$deken" | awk 'NR > 1 && $1 !~ /\/$/ { print $1 }' | sort | tr '\n' ' ')
-wanted=$(for f in $expected_files; do echo "ritornel~/$f"; done | sort | tr '\n' ' ')
+listed=$(python3 -m zipfile -l "$build/$deken" | awk 'NR > 1 && $1 !~ /\/$/ { print $1 }' | sorted)
+wanted=$(for f in $expected_files LICENSE; do echo "ritornel~/$f"; done | sorted)
 [ "$listed" = "$wanted" ] || fail "the package holds: $listed"
 # unpacked where Pd looks by itself, in a home of its own, as deken does
 fresh=$home/fresh-home

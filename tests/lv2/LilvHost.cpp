@@ -203,6 +203,12 @@ void Instance::run(const std::vector<const float *> &in, const std::vector<float
     emptySequence(eventsOut_, sequence, false);
 }
 
+void Instance::runAsIs(int n)
+{
+    lilv_instance_run(instance_, static_cast<uint32_t>(n));
+    emptySequence(eventsOut_, 0, false);  // an output sequence has no type
+}
+
 std::vector<std::vector<float>> Instance::process(const std::vector<std::vector<float>> &in, int block)
 {
     const size_t length = in[0].size();

@@ -78,6 +78,10 @@ public:
     void run(const std::vector<const float *> &in, const std::vector<float *> &out, int n);
     // Runs a whole signal through in blocks of `block`.
     std::vector<std::vector<float>> process(const std::vector<std::vector<float>> &in, int block);
+    // Runs one block on the instance's own buffers, as they are, with no
+    // copying and no heap watch: what a benchmark times.
+    void runAsIs(int n);
+    std::vector<float> &input(int channel) { return in_[static_cast<size_t>(channel)]; }
 
 private:
     uint32_t portIndex(const char *symbol) const;

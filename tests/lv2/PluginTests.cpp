@@ -758,9 +758,8 @@ std::vector<HelpPreset> helpPresets()
 
 // The help patch's five presets are the plugin's, by the same names, each
 // setting the nine numbers as the help patch has them, held within the
-// plugin's ranges (the tempo inlet's 0 to 1 as bpm, which the help gives to
-// four places: 0.1489 is 119.985), and the rest as the help patch does:
-// fully wet.
+// plugin's ranges (the help gives the tempo in bpm, as the plugin does), and
+// the rest as the help patch does: fully wet.
 TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
 {
     const std::vector<HelpPreset> help = helpPresets();
@@ -777,9 +776,8 @@ TEST(Presets, TheHelpPatchsPresetsAreThePluginsPresets)
             const params::OwnParameter *own = params::ownParameterOf(params::idOf(symbols[k]));
             ASSERT_EQ(nullptr, own) << symbols[k] << " is a control of the table";
             const controls::Control &row = *params::controlOf(params::idOf(symbols[k]));
-            const float given = k == 2 ? p.inlets[k] * 423 + 57 : p.inlets[k];
-            const float expected = std::min(std::max(given, row.min), row.max);
-            EXPECT_NEAR(expected, fx.get(symbols[k]), k == 2 ? 0.02 : 1e-3) << p.label << ": " << symbols[k];
+            const float expected = std::min(std::max(p.inlets[k], row.min), row.max);
+            EXPECT_NEAR(expected, fx.get(symbols[k]), 1e-3) << p.label << ": " << symbols[k];
         }
         EXPECT_EQ(100, fx.get("mix")) << p.label;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a DAW user gets from "cmake --install" and from the release archive:
-# the LV2 bundles, VST3 bundles and CLAP files where hosts look for them,
+# the LV2 bundles, VST3 bundles and CLAP files where hosts look for them (for
+# the user, each format asked for by name; with a prefix, all in one go),
 # and LV2 bundles a host finds and can run.
 # usage: install_test.sh BUILD_DIR ARCHIVE_NAME LV2RENDER
 set -u
@@ -35,11 +36,11 @@ mkdir -p "$home/home"
 for format in lv2 vst3 clap; do ln -s "$home/.$format" "$home/home/$format"; done
 check "$home/home" || fail "the plugins installed into ~/.lv2, ~/.vst3 and ~/.clap"
 
-for format in lv2 vst3 clap; do
-    cmake --install "$build" --component $format --prefix "$home/system/$format" >/dev/null ||
-        fail "install of $format with a prefix failed"
-done
-check "$home/system" || fail "the plugins installed with a prefix"
+# with a prefix, one plain install puts every format in PREFIX/lib
+DESTDIR="$home/staged" HOME="$home/nobody" cmake --install "$build" --prefix /usr >/dev/null ||
+    fail "the install with a prefix failed"
+check "$home/staged/usr/lib" || fail "the plugins installed with a prefix"
+[ ! -e "$home/nobody" ] || fail "the install with a prefix wrote into the home: $(files "$home/nobody")"
 
 cmake --build "$build" --target plugins-release >/dev/null || fail "the plugins-release target failed"
 mkdir "$home/unpacked"

@@ -34,7 +34,70 @@ child_of() {
     return 1
 }
 
+# in_pd MESSAGES FRAMES OUT: in.wav through ritornel~ in Pd, the settings sent
+# to it by name from one message box (Pd's text: "divisor 8 \, take 100"), its
+# first FRAMES samples written to OUT as 32-bit floats
+in_pd() {
+    cat >object.pd <<PATCH
+#N canvas 0 50 450 300 12;
+#X obj 10 10 loadbang;
+#X obj 10 40 t b b b;
+#X msg 300 70 open in.wav;
+#X msg 200 70 \\; pd dsp 1;
+#X msg 10 70 start;
+#X obj 10 200 readsf~ 1 4194304;
+#X obj 10 300 ritornel~;
+#X obj 10 350 tabwrite~ out;
+#X obj 300 350 table out $2;
+#X msg 400 100 $1;
+#X obj 10 420 t b b;
+#X msg 10 450 write -bytes 4 $3 out;
+#X obj 10 480 soundfiler;
+#X msg 200 480 \\; pd quit;
+#X connect 0 0 1 0;
+#X connect 1 2 2 0;
+#X connect 2 0 5 0;
+#X connect 1 2 9 0;
+#X connect 9 0 6 0;
+#X connect 1 1 3 0;
+#X connect 1 0 4 0;
+#X connect 4 0 5 0;
+#X connect 1 0 7 0;
+#X connect 5 0 6 0;
+#X connect 6 0 7 0;
+#X connect 5 1 10 0;
+#X connect 10 1 11 0;
+#X connect 11 0 12 0;
+#X connect 10 0 13 0;
+PATCH
+    timeout 60 pd -nrt -batch -nosound -noprefs -stderr -r 44100 -path "$external" -open object.pd >pd.txt 2>&1 &&
+        ! grep -qE "error|couldn't" pd.txt && [ -s "$3" ]
+}
+
 case $case in
+object)
+    # a setting renders as the object plays it, past the offered ranges too,
+    # with a note for each value past them
+    tone in.wav 220
+    n=$(frames in.wav)
+    render in.wav default.wav --bits 32 || fail "render failed"
+    while IFS='|' read -r options messages notes; do
+        eval "set -- $options"
+        render in.wav out.wav --bits 32 "$@" 2>notes.txt || fail "$options: render failed: $(cat notes.txt)"
+        [ "$(wc -l <notes.txt)" = "$notes" ] &&
+            [ "$(grep -c '^ritornel-render: note: --.* is past the range offered' notes.txt)" = "$notes" ] ||
+            fail "$options: not $notes notes: $(cat notes.txt)"
+        in_pd "$messages" "$n" object.wav || fail "[$messages(: Pd failed: $(cat pd.txt)"
+        same object.wav out.wav || fail "$options: not as the object plays [$messages(: $(differs object.wav out.wav)"
+        same default.wav out.wav && fail "$options: renders as the defaults"
+    done <<'CASES'
+--divisor 400 --take-depth 1.5|divisor 400 \, take-depth 1.5|2
+--take 99999 --take-shape 9 --divisor-rate 30 --bpm 96.37|take 99999 \, take-shape 9 \, divisor-rate 30 \, bpm 96.37|3
+--divisor-rate 6.6 --divisor-shape 2.5 --divisor-depth 1 --tempo -0.3|divisor-rate 6.6 \, divisor-shape 2.5 \, divisor-depth 1 \, tempo -0.3|1
+--divisor 1.5 --bpm 1000 --take -5 --take-rate 12.5 --take-depth 0.5|divisor 1.5 \, bpm 1000 \, take -5 \, take-rate 12.5 \, take-depth 0.5|3
+--divisor-shape "reverse sawtooth" --divisor-depth 0.9 --bpm 133.3|divisor-shape reverse sawtooth \, divisor-depth 0.9 \, bpm 133.3|0
+CASES
+    ;;
 mono)
     tone in.wav 220
     render in.wav out.wav || fail "render failed"
@@ -115,6 +178,41 @@ formats)
     done
     render in.wav out.ogg || fail "render to .ogg failed"
     [ "$(soxi -t out.ogg)" = vorbis ] || fail "out.ogg is $(soxi -t out.ogg)"
+    # the extension in any case: Pd writes a .WAV itself, floats bit for bit
+    # (sox's float path would round them), and --bits 32 is float everywhere
+    render in.wav ref32.wav --seed 3 --bits 32 || fail "render failed"
+    while read -r name type encoding; do
+        render in.wav "$name" --seed 3 --bits 32 || fail "render to $name failed"
+        [ "$(soxi -t "$name")" = "$type" ] && [ "$(soxi -e "$name")" = "$encoding" ] ||
+            fail "$name is $(soxi -t "$name"), $(soxi -e "$name")"
+        [ "$type" = wav ] && { same ref32.wav "$name" || fail "$name holds other samples than .wav: $(differs ref32.wav "$name")"; }
+    done <<'CASES'
+upper.WAV wav Floating Point PCM
+mixed.Wav wav Floating Point PCM
+float.aifc aifc Floating Point PCM
+CASES
+    # pictures by their extension
+    render in.wav out.wav --plot picture.JPG || fail "render with a .jpg picture failed"
+    [ "$(head -c 3 picture.JPG | od -An -tx1 | tr -d ' \n')" = ffd8ff ] || fail "--plot picture.JPG is no JPEG"
+    # an extension neither Pd nor sox writes, none, samples the format cannot
+    # hold, a picture of another kind: one line, status 2, nothing written
+    mkdir refused && cd refused || fail "no folder"
+    while IFS='|' read -r what expected args; do
+        eval "set -- $args"
+        render ../in.wav "$@" 2>../message.txt
+        got=$?
+        [ "$got" = 2 ] || fail "$what: exit status $got: $(cat ../message.txt)"
+        [ "$(wc -l <../message.txt)" = 1 ] && grep -qF "ritornel-render: $expected" ../message.txt ||
+            fail "$what: $(cat ../message.txt)"
+        [ -z "$(ls -A)" ] || fail "$what: left $(ls -A) behind"
+    done <<'CASES'
+no extension|cannot write OUT out: its name has no extension|out
+float AIFF|cannot write OUT out.aiff: sox writes no 32-bit float samples in .aiff files|out.aiff --bits 32
+16-bit Ogg|cannot write OUT out.ogg: sox writes no 16-bit integer samples|out.ogg --bits 16
+GIF picture|cannot write --plot p.gif: a picture is written as .png or .jpg|out.wav --plot p.gif
+picture without extension|cannot write --plot p: a picture is written as .png or .jpg|out.wav --plot p
+CASES
+    cd ..
     # an extension neither Pd nor sox writes: one line, status 2, nothing written
     for kind in xyz mp3; do
         render in.wav "out.$kind" 2>message.txt
@@ -143,6 +241,14 @@ tail)
     audible ring.wav || fail "nothing rings out after IN ends"
     sox long.wav end.wav trim "$((n + 44100))s"
     [ "$(peak end.wav)" = 0.000000 ] || fail "a second after IN the output is not silent: peak $(peak end.wav)"
+    # the tail in frames, to the nearest: 1.764 frames are 2, 44099.559 are 44100
+    while read -r seconds tail; do
+        render in.wav short.wav --tail "$seconds" || fail "render failed"
+        [ "$(frames short.wav)" = $((n + tail)) ] || fail "--tail $seconds gives $(frames short.wav) frames, not $n + $tail"
+    done <<'CASES'
+0.00004 2
+0.99999 44100
+CASES
     ;;
 settings)
     tone in.wav 220
@@ -186,20 +292,25 @@ plot-and-progress)
     [ ! -s console.txt ] || fail "silence with --plot prints: $(head -c 300 console.txt)"
     ;;
 errors)
-    # every failure: one line, no traceback, a non-zero status; OUT, IN and
-    # the folders as they were
+    # every failure: one line in this program's words, no traceback, a
+    # non-zero status; OUT, IN and the folders as they were; nothing from
+    # matplotlib before it where HOME cannot keep its cache (HOME is a file)
     tone in.wav 220
     cp in.wav in.copy
+    cp in.wav readonly.wav && cp in.wav readonly.png && chmod 444 readonly.wav readonly.png
+    long_name=$(printf 'x%.0s' $(seq 300)).wav
     echo "not a sound" >text.wav
     sox -n -r 8000 -c 65 -b 16 many.wav trim 0 0.01
     mkdir out tmp
     ln -s in.wav link.wav
     ln in.wav hard.wav
     ln -s . here
+    ln -s in.wav in.png
+    ln -s picture.wav picture.png
     locked=$(unwritable_folder)
     while IFS='|' read -r what status expected args; do
         eval "set -- $args"
-        TMPDIR=$work/tmp render "$@" >/dev/null 2>message.txt
+        HOME=$work/in.copy TMPDIR=$work/tmp render "$@" >/dev/null 2>message.txt
         got=$?
         [ "$got" = "$status" ] || fail "$what: exit status $got, not $status: $(cat message.txt)"
         [ "$(wc -l <message.txt)" = 1 ] || fail "$what: not one line: $(cat message.txt)"
@@ -223,21 +334,27 @@ IN as OUT through a hard link|1|is IN|hard.wav in.wav
 --plot folder missing|1|no folder|in.wav out/x.wav --plot nowhere/x.png
 --plot folder not writable|1|cannot write --plot|in.wav out/x.wav --plot "$locked/x.png"
 --plot is a folder|1|it is a folder|in.wav out/x.wav --plot out
---plot is IN|1|is IN|in.wav out/x.wav --plot ./in.wav
---plot is OUT|1|is OUT|in.wav out/x.wav --plot out/x.wav
+--plot is IN|1|is IN|in.wav out/x.wav --plot ./in.png
+--plot is OUT|1|is OUT|in.wav picture.wav --plot picture.png
 unknown option|2|unrecognized arguments: --wobble|in.wav out/x.wav --wobble 3
 non-numeric value|2|'abc' is not a number|in.wav out/x.wav --divisor abc
-value out of range|2|500 is outside 57 to 480|in.wav out/x.wav --bpm 500
-divisor below the help's range|2|1.5 is outside 1.92 to 222|in.wav out/x.wav --divisor 1.5
+not a number Pd holds|2|nan is no number Pd holds (32-bit, finite)|in.wav out/x.wav --divisor nan
+past Pd's largest number|2|1e39 is no number Pd holds (32-bit, finite)|in.wav out/x.wav --take 1e39
+infinite shape|2|'inf' is no shape|in.wav out/x.wav --divisor-shape inf
 negative seed|2|-3 is outside 0 to 2147483647|in.wav out/x.wav --seed -3
-negative take|2|-5 is outside 1 to 5700|in.wav out/x.wav --take -5
-fractional rate row|2|2.5 is not a whole number|in.wav out/x.wav --take-lfo-rate 2.5
+fractional seed|2|2.5 is not a whole number|in.wav out/x.wav --seed 2.5
 unknown shape|2|'wobble' is no shape|in.wav out/x.wav --divisor-lfo-shape wobble
 unknown shape by its new option|2|'wobble' is no shape|in.wav out/x.wav --take-shape wobble
 tempo given twice|2|not allowed with argument|in.wav out/x.wav --tempo 0.5 --bpm 120
 negative tail|2|-1 is outside 0 to 3600|in.wav out/x.wav --tail -1
 no output named|2|required: OUT|in.wav
+--external without the object|1|--external out: no ritornel~.pd_linux in that folder|in.wav out/x.wav --external out
+read-only OUT|1|cannot write OUT readonly.wav: it is read-only|in.wav readonly.wav
+read-only --plot|1|cannot write --plot readonly.png: it is read-only|in.wav out/x.wav --plot readonly.png
+OUT's name too long|1|its name is too long|in.wav "out/$long_name"
+OUT where files cannot be made|1|cannot write OUT /proc/x.wav: /proc takes no new files|in.wav /proc/x.wav
 CASES
+    cmp -s readonly.wav in.copy && cmp -s readonly.png in.copy || fail "a read-only OUT was replaced"
     # a write that fails mid-render (here past a file size limit, as on a full disk)
     sox -n -r 44100 -c 1 -b 24 long.wav synth 3 pluck 220
     (ulimit -f 100 && TMPDIR=$work/tmp render long.wav out/x.wav >/dev/null 2>message.txt)

@@ -1,16 +1,8 @@
 #include "ModulationTestSupport.h"
 
-#include <math.h>
+#include <cmath>
 
 namespace {
-
-// (sin(x) + 1) * 0.5 with x = (i * 1/512 - 0.25) * 2 * pi, single-precision
-// constants, double arithmetic, x rounded to float for sinf.
-float sineFormula(int i)
-{
-    const float x = static_cast<float>((i * static_cast<double>(1.0f / 512.0f) - 0.25f) * 2.0 * 3.1415927f);
-    return static_cast<float>((static_cast<double>(::sinf(x)) + 1.0) * 0.5f);
-}
 
 // Triangle and thorn step by 1/256 and peak at 256; these values are exact.
 int triangleSteps(int i) { return i < 256 ? i : 512 - i; }
@@ -28,7 +20,6 @@ struct TableCase {
 };
 
 const TableCase kTableCases[] = {
-    {"sine", LFO::shapeSine, sineFormula},
     {"triangle", LFO::shapeTriangle, triangleFormula},
     {"square", LFO::shapeSquare, squareFormula},
     {"sawtooth", LFO::shapeSawtooth, sawtoothFormula},
@@ -57,6 +48,22 @@ TEST_P(WaveTableShape, StaysWithinZeroToOne)
     }
 }
 
+// The sine from its minimum at 0 to its peak at 256, held against the curve
+// in double precision: within what the float angle, the float pi and the
+// rounding of sinf and of the point can move it (about 2.5e-7). The
+// landmarks below pin the bits.
+TEST(WaveTables, SineFollowsTheCurve)
+{
+    const float *sine = LFO::waveTable(LFO::shapeSine);
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < LFO::tableSize; ++i) {
+        const double curve = (std::sin(2.0 * pi * (i / 512.0 - 0.25)) + 1.0) / 2.0;
+        ASSERT_NEAR(curve, sine[i], 3e-7) << "index " << i;
+        ASSERT_GE(sine[i], 0.0f) << "index " << i;
+        ASSERT_LE(sine[i], 1.0f) << "index " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, WaveTableShape, testing::ValuesIn(kTableCases),
                          [](const testing::TestParamInfo<TableCase> &info) { return std::string(info.param.name); });
 
@@ -68,10 +75,16 @@ struct Landmark {
 
 const Landmark kLandmarks[] = {
     {LFO::shapeSine, 0, 0.0f},
+    {LFO::shapeSine, 32, 0.0380602479f},
+    {LFO::shapeSine, 64, 0.146446615f},
     {LFO::shapeSine, 128, 0.5f},
+    {LFO::shapeSine, 192, 0.853553414f},
     {LFO::shapeSine, 256, 1.0f},
     // sinf(pi as a float) is -8.7e-8, not 0, so the point sits one float below 0.5
     {LFO::shapeSine, 384, 0.49999997f},
+    // the float angle rounds differently on the way down than on the way up
+    {LFO::shapeSine, 448, 0.146446556f},
+    {LFO::shapeSine, 511, 3.76403332e-05f},
     {LFO::shapeTriangle, 0, 0.0f},
     {LFO::shapeTriangle, 255, 255.0f / 256.0f},
     {LFO::shapeTriangle, 256, 1.0f},

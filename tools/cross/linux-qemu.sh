@@ -53,11 +53,13 @@ target_prepare() {
 target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/tools/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
-        "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
+        "-DPD_EXECUTABLE=$build/bin/pd" \
         -DRITORNEL_PLUGIN_UI=OFF  # headless: the ARM root has no X11 or GL to link a window against
     # the native build the platform renders compare with, for the tests only
-    [ -n "$build_only" ] ||
-        printf '%s\n' "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+    if [ -z "$build_only" ]; then
+        native_reference
+        printf '%s\n' "-DRITORNEL_REFERENCE_BUILD=$reference" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+    fi
 }
 
 target_test() {

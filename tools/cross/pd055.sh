@@ -15,26 +15,6 @@ target_packages() {
     printf '%s\n' debootstrap
 }
 
-# The URI of the machine's Debian archive: the first source that serves the
-# machine's own release, in one-line or in deb822 form.
-debian_mirror() {
-    local codename uri
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-        sed -E 's/\[[^]]*\]//' | awk -v s="$codename" '$1 == "deb" && $3 == s { print $2; exit }')
-    [ -n "$uri" ] || uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$codename" '
-        BEGIN { RS = ""; FS = "\n" }
-        { uri = ""; ok = 0
-          for (i = 1; i <= NF; i++) {
-              n = split($i, w, /[ \t]+/)
-              if (w[1] == "URIs:") uri = w[2]
-              if (w[1] == "Suites:") for (j = 2; j <= n; j++) if (w[j] == s) ok = 1
-          }
-          if (ok && uri != "") { print uri; exit } }')
-    [ -n "$uri" ] || { echo "no Debian source for $codename in /etc/apt" >&2; return 1; }
-    echo "$uri"
-}
-
 target_prepare() {
     if [ ! -x "$pd_root/usr/bin/pd" ]; then
         local mirror
@@ -60,8 +40,9 @@ LAUNCHER
 }
 
 target_cmake_args() {
-    printf '%s\n' "-DPD_EXECUTABLE=$build/bin/pd" -DRITORNEL_BENCH=OFF \
-        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+    native_reference
+    printf '%s\n' "-DPD_EXECUTABLE=$build/bin/pd" \
+        "-DRITORNEL_REFERENCE_BUILD=$reference" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 # The tests that run no Pd ran in the native build already: the unit tests

@@ -96,11 +96,12 @@ EOF
 }
 
 target_cmake_args() {
+    native_reference
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/tools/toolchains/x86_64-w64-mingw32.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$build/bin/wine" \
         "-DPD_EXECUTABLE=$build/bin/pd" "-DPD_INCLUDE_DIR=$pd_tree/src" \
-        "-DPD_IMPORT_LIBRARY=$pd_tree/src/pd.a" -DRITORNEL_BENCH=OFF \
-        "-DRITORNEL_REFERENCE_BUILD=$(native_reference)" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
+        "-DPD_IMPORT_LIBRARY=$pd_tree/src/pd.a" \
+        "-DRITORNEL_REFERENCE_BUILD=$reference" "-DRITORNEL_REFERENCE_PD=$(command -v pd)"
 }
 
 target_test() {

@@ -25,7 +25,17 @@ cp "$here/ritornel-float.preset" "$work/.config/ardour7/export/"
 if [ "$format" = lv2 ]; then
     LV2_PATH=$plugins/lv2:/usr/lib/lv2
 else
-    # Ardour finds VST3 bundles in ~/.vst3 once its scanner has indexed them
+    # Ardour finds VST3 bundles in ~/.vst3 once its scanner has indexed them.
+    # Ardour 7 takes an index for out of date unless its time is later than
+    # the plugin binary's by whole seconds, and then leaves the plugin out: a
+    # scan in the same second as the build (a test run right after it) made
+    # "cannot make Ritornel". The scan waits for the clock to pass that second.
+    built=$(stat -L -c %Y "$plugins"/vst3/*.vst3/Contents/*/* | sort -n | tail -1)
+    for _ in $(seq 30); do
+        [ "$(date +%s)" -gt "$built" ] && break
+        sleep 0.1
+    done
+    [ "$(date +%s)" -gt "$built" ] || { echo "FAIL: the VST3 binaries are dated later than now"; exit 1; }
     mkdir "$work/.vst3"
     for bundle in "$plugins"/vst3/*.vst3; do
         ln -s "$bundle" "$work/.vst3/"

@@ -1,6 +1,7 @@
 -- Ardour, headless (ardour7-lua), with the plugin in one format:
 -- "save" makes a session with two tracks, each with a ramp source and its
--- own Ritornel with settings of its own in every parameter, plays it, bounces
+-- own Ritornel (the first loads every preset in turn) with settings of its
+-- own in every parameter, plays it, bounces
 -- a passage (a.wav) and saves; "load" opens it again, checks every setting,
 -- bounces the same passage (b.wav), relocates and plays elsewhere, bounces it
 -- once more (c.wav); "phase" opens it and bounces the first track alone from
@@ -72,23 +73,67 @@ local function play(s, from, microseconds)
   ARDOUR.LuaAPI.usleep(200000)
 end
 
--- the help patch's five presets, as Ardour lists them (DPF offers VST3 hosts
--- its presets as a program list, which this Ardour does not list)
-local function check_presets()
+-- the five presets, as Ardour lists them for the LV2, each loaded in turn
+-- (the run's time bound catches a load that hangs) with the divisor, take
+-- length and tempo it sets, the bypass left as it was; the VST3 has none
+-- (loading one would hang this Ardour, see DistrhoPluginInfo.h)
+local presets = {
+  {"Factory: light buzz", 27, 81, 120}, {"Subtle stutter", 4, 400, 120}, {"Long take, slow drift", 12, 999, 120},
+  {"Fast random haze", 90, 30, 268.5}, {"No repeats", 1.92, 81, 120},
+}
+-- every menu of the LV2 as Ardour lists it: each row once, by its value
+local menus = {["Divisor LFO rate"] = 24, ["Take LFO rate"] = 24, ["Divisor LFO shape"] = 8, ["Take LFO shape"] = 8,
+               ["Take in note values"] = 15}
+local function check_menus(proc)
   if format ~= "lv2" then return end
-  local names = {}
-  for preset in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do names[#names + 1] = preset.label end
-  table.sort(names)
-  local wanted = "Factory: light buzz|Fast random haze|Long take, slow drift|No repeats|Subtle stutter"
-  if table.concat(names, "|") ~= wanted then fail("Ardour lists the presets " .. table.concat(names, "|")) end
-  print("ok: the five presets")
+  local plug = proc:to_insert():plugin(0)
+  for label, n in pairs(menus) do
+    local pid = plug:nth_parameter(params(proc)[label], true)
+    local _, pd = plug:get_parameter_descriptor(pid, ARDOUR.ParameterDescriptor())
+    local rows = {}
+    for text, value in pairs(ARDOUR.LuaAPI.desc_scale_points(pd[2])) do rows[#rows + 1] = value .. "=" .. text end
+    table.sort(rows, function(a, b) return tonumber(a:match("^[^=]+")) < tonumber(b:match("^[^=]+")) end)
+    for k = 0, n - 1 do
+      if rows[k + 1] == nil or tonumber(rows[k + 1]:match("^[^=]+")) ~= k then
+        fail(string.format("Ardour lists %d of %d values for %s: %s", #rows, n, label, table.concat(rows, ", ")))
+      end
+    end
+    if #rows ~= n then fail(string.format("Ardour lists %d values for %s", #rows, label)) end
+  end
+  print("ok: every menu value listed")
+end
+
+local function load_presets(proc)
+  local plug = proc:to_insert():plugin(0)
+  local listed = 0
+  for _ in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do listed = listed + 1 end
+  if format ~= "lv2" then
+    if listed ~= 0 then fail("Ardour lists " .. listed .. " presets for the VST3") end
+    print("ok: no VST3 presets")
+    return
+  end
+  if listed ~= #presets then fail("Ardour lists " .. listed .. " presets") end
+  local labels = params(proc)
+  set(proc, "Enabled", 0)
+  for _, v in ipairs(presets) do
+    local preset = plug:preset_by_label(v[1])
+    if preset == nil then fail("no preset " .. v[1]) end
+    print("loading " .. v[1])
+    io.stdout:flush()
+    if not plug:load_preset(preset) then fail("cannot load " .. v[1]) end
+    for k, label in ipairs({"Divisor", "Take length", "Tempo"}) do
+      local got = ARDOUR.LuaAPI.get_processor_param(proc, labels[label], true)
+      if math.abs(got - v[k + 1]) > 1e-3 then fail(string.format("%s: %s is %g, not %g", v[1], label, got, v[k + 1])) end
+    end
+    if ARDOUR.LuaAPI.get_processor_param(proc, labels["Enabled"], true) ~= 0 then fail(v[1] .. " switched the bypass") end
+  end
+  print("ok: every preset loads")
 end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 if step == "save" then
   local s = create_session(folder, "ritornel", rate)
   if not s then fail("no session") end
-  check_presets()
   local tracks = s:new_audio_track(1, 1, nil, 2, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
   local n = 0
   for t in tracks:iter() do
@@ -99,6 +144,10 @@ if step == "save" then
     local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
     if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
     t:add_processor_by_index(p, 1, nil, true)
+    if n == 1 then
+      check_menus(p)
+      load_presets(p)
+    end
     for _, v in ipairs(settings) do set(p, v[1], v[n + 1]) end
   end
   play(s, 0, 1000000)

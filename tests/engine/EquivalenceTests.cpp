@@ -1,13 +1,13 @@
 // The engine's block loop against the plain sample-by-sample loop it stands
-// for: two ritornel~ boxes in real Pd get the same long random sequence of
-// settings, block sizes and inputs, one through doTheProcess and one through
-// the loop below, and must give the same output and state to the bit.
+// for: two engines get the same long random sequence of settings, block
+// sizes and inputs, one through doTheProcess and one through the loop below,
+// and must give the same output and state to the bit.
 #include "DenormalMode.h"
+#include "EngineRig.h"
+#include "FloatBits.h"
 #include "LFO.h"
 #include "ParameterMappings.h"
-#include "PdHarness.h"
 #include "ReplayKernel.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -146,14 +146,12 @@ struct Script {
 };
 
 struct Pair {
-    Patch patch{"#X obj 10 10 ritornel~;\n#X obj 10 40 ritornel~;\n"};
-    RepeatEngine &engine = *patch.effect(0);
-    RepeatEngine &plain = *patch.effect(1);
+    RepeatEngine engine, plain;
 
     Pair()
     {
-        engine.createAudioBuffers(sys_getsr());
-        plain.createAudioBuffers(sys_getsr());
+        engine.createAudioBuffers(enginetest::rate());
+        plain.createAudioBuffers(enginetest::rate());
     }
 
     // both start from the same state and the same random draws
@@ -391,15 +389,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Equivalence,
 // a group's tail, and the output written over the input.
 namespace {
 
-typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t, float, float);
+typedef void (*ReplayKernel)(const float *, float *, float *, const float *, int32_t);
 
-// the engine's gains, wet 1 and dry +-0, in double
-void plainRecordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n, float zero)
+// the engine's gains, wet 1 and dry 0, in double
+void plainRecordAndReplay(const float *in, float *out, float *record, const float *replay, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k) {
         const float x = in[k];
         record[k] = x;
-        out[k] = static_cast<float>(replay[k] * 1.0 + static_cast<double>(zero) * x);
+        out[k] = static_cast<float>(replay[k] * 1.0 + 0.0 * x);
     }
 }
 
@@ -412,37 +410,35 @@ void PrintTo(const KernelCase &c, std::ostream *os) { *os << c.name; }
 
 class ReplayKernels : public testing::TestWithParam<KernelCase> {};
 
-TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapLengthAndZeroSign)
+// The input holds zeros of both signs, NaN and infinities among its values.
+TEST_P(ReplayKernels, MatchSampleBySampleForEveryGapAndLength)
 {
 #if defined(__x86_64__)
     if (GetParam().kernel == replaykernel::withAvx && !replaykernel::avxUsable()) GTEST_SKIP() << "no AVX here";
 #endif
-    std::mt19937 random(7);
     Script values{std::mt19937(8)};
     for (bool flush : {true, false}) {
         DenormalMode mode(flush);
         for (int gap : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40})
             for (int n = 1; n <= 37; ++n)
-                for (bool inPlace : {false, true})
-                    for (float zero : {0.0f, -0.0f}) {
-                        std::vector<float> buffer(200);
-                        std::vector<float> in{std::vector<float>(size_t(n))};
-                        long clock = 0;
-                        values.fillInput(buffer, clock);
-                        values.fillInput(in, clock);
-                        std::vector<float> expectedBuffer = buffer, expected(in.size()), out = in;
-                        const int write = 60;
-                        plainRecordAndReplay(in.data(), expected.data(), &expectedBuffer[write],
-                                             &expectedBuffer[size_t(write - gap)], n, zero);
-                        float *const source = inPlace ? out.data() : in.data();
-                        GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n, 1.0f,
-                                          zero);
-                        for (size_t k = 0; k < in.size(); ++k)
-                            ASSERT_TRUE(sameSample(out[k], expected[k]))
-                                << "gap " << gap << " n " << n << " sample " << k << (inPlace ? " in place" : "");
-                        for (size_t k = 0; k < buffer.size(); ++k)
-                            ASSERT_TRUE(sameSample(buffer[k], expectedBuffer[k])) << "buffer " << k;
-                    }
+                for (bool inPlace : {false, true}) {
+                    std::vector<float> buffer(200);
+                    std::vector<float> in{std::vector<float>(size_t(n))};
+                    long clock = 0;
+                    values.fillInput(buffer, clock);
+                    values.fillInput(in, clock);
+                    std::vector<float> expectedBuffer = buffer, expected(in.size()), out = in;
+                    const int write = 60;
+                    plainRecordAndReplay(in.data(), expected.data(), &expectedBuffer[write],
+                                         &expectedBuffer[size_t(write - gap)], n);
+                    float *const source = inPlace ? out.data() : in.data();
+                    GetParam().kernel(source, out.data(), &buffer[write], &buffer[size_t(write - gap)], n);
+                    for (size_t k = 0; k < in.size(); ++k)
+                        ASSERT_TRUE(sameSample(out[k], expected[k]))
+                            << "gap " << gap << " n " << n << " sample " << k << (inPlace ? " in place" : "");
+                    for (size_t k = 0; k < buffer.size(); ++k)
+                        ASSERT_TRUE(sameSample(buffer[k], expectedBuffer[k])) << "buffer " << k;
+                }
     }
 }
 
