@@ -9,7 +9,7 @@ const double kTicksPerSecond = 2000;
 } // namespace
 
 LiveView::LiveView()
-    : watchers_(0), tapping_(false), epoch_(0), sampleRate_(44100), tickLength_(15), ticks_(0), inTick_(0),
+    : watchers_(0), reading_(false), tapping_(false), epoch_(0), sampleRate_(44100), tickLength_(15), ticks_(0), inTick_(0),
       gathering_(), played_(0), serial_(0), lastWrite_(0), lastSliceStart_(-1), markCount_(0), marks_(),
       ringEpoch_(0), claimed_(0), slots_(), back_(0), middle_(1), front_(2)
 {
@@ -24,6 +24,14 @@ void LiveView::watch(bool on)
     if (on) watchers_.fetch_add(1, std::memory_order_relaxed);
     else watchers_.fetch_sub(1, std::memory_order_relaxed);
 }
+
+bool LiveView::claimReading()
+{
+    bool free = false;
+    return reading_.compare_exchange_strong(free, true, std::memory_order_acquire);
+}
+
+void LiveView::releaseReading() { reading_.store(false, std::memory_order_release); }
 
 bool LiveView::latest(Frame &frame)
 {

@@ -49,9 +49,13 @@ public:
 
     LiveView();
 
-    // The window's side.
+    // The window's side. Every open window watches; one at a time reads
+    // (a host may open two on one instance): a window that holds the
+    // reading gives it back when it closes, and the next one to ask gets it.
     void watch(bool on);
-    // The newest frame, if one came since the last call.
+    bool claimReading();
+    void releaseReading();
+    // The newest frame, if one came since the last call; for the reader.
     bool latest(Frame &frame);
     // Copies the ticks [from, from + count) of the frame's epoch; false when
     // the writer has moved past them meanwhile.
@@ -72,6 +76,7 @@ private:
     static Lfo lfoOf(const LFO &lfo, const LFO::Settings &settings);
 
     std::atomic<int> watchers_;
+    std::atomic<bool> reading_;
     // producer's own
     bool tapping_;
     uint32_t epoch_;

@@ -60,7 +60,9 @@ public:
 
     ~RitornelUI() override
     {
-        if (view_) view_->watch(false);
+        if (!view_) return;
+        if (reading_) view_->releaseReading();
+        view_->watch(false);
     }
 
 protected:
@@ -79,7 +81,8 @@ protected:
 
     void uiIdle() override
     {
-        if (view_ && view_->latest(frame_)) {
+        if (view_ && !reading_) reading_ = view_->claimReading();
+        if (reading_ && view_->latest(frame_)) {
             readPeaks();
             repaint();
         }
@@ -492,6 +495,7 @@ private:
     ui::ControlModel model_;
     float values_[params::kCount];
     LiveView *view_;
+    bool reading_ = false;  // this window takes the frames
     LiveView::Frame frame_;
     std::vector<LiveView::Peak> peaks_;
     float firstPeakAt_;  // the take's sample the first peak starts at

@@ -2,8 +2,8 @@
 // opens it (instance and data access, its own top-level window on the X
 // server of DISPLAY, shown and idled): the sound stays what it is with no
 // window, bit for bit, while the window draws the take it reads from the
-// audio thread; and the window opened and closed twenty times while
-// another thread plays leaves the sound alone too.
+// audio thread, a second window open beside it; and the window opened and
+// closed twenty times while another thread plays leaves the sound alone too.
 #include "LilvHost.h"
 #include "Noise.h"
 
@@ -100,6 +100,12 @@ public:
         }
     }
 
+    void moveTo(int x, int y)
+    {
+        XMoveWindow(hostDisplay(), reinterpret_cast<uintptr_t>(widget_), x, y);
+        XSync(hostDisplay(), False);
+    }
+
     // Pixels of the window that have the waveform's colour.
     int waveformPixels() const
     {
@@ -166,12 +172,14 @@ TEST_P(OpenWindow, LeavesTheSoundBitForBitAndDrawsTheTake)
     ASSERT_TRUE(hostDisplay());
     const Signals in = noiseIn(c.uri, 48000);
     Instance plain(world(), c.uri, 48000), shown(world(), c.uri, 48000);
-    Window window(shown);
-    ASSERT_TRUE(window.open());
+    // a host may open a second window on the same instance
+    Window window(shown), second(shown);
+    ASSERT_TRUE(window.open() && second.open());
+    second.moveTo(1000, 0);  // the first in sight whole
     const Signals alone = play(plain, in, c.block, [] {});
     int blocks = 0;
     const Signals watched = play(shown, in, c.block, [&] {
-        if (++blocks % 8 == 0) window.idle();
+        if (++blocks % 8 == 0) window.idle(), second.idle();
     });
     window.settle();
     EXPECT_EQ(alone, watched);
