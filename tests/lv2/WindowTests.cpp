@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -51,7 +52,8 @@ void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void *) {
 // One window of an instance, open from construction to destruction.
 class Window {
 public:
-    explicit Window(Instance &fx) : handle_(nullptr), descriptor_(nullptr), widget_(nullptr)
+    // `scale`: the host's scale factor, 0 for none given.
+    explicit Window(Instance &fx, float scale = 0) : handle_(nullptr), descriptor_(nullptr), widget_(nullptr), scale_(scale)
     {
         const LilvNode *binary = lilv_plugin_get_library_uri(fx.plugin());
         char *path = lilv_file_uri_parse(lilv_node_as_uri(binary), nullptr);
@@ -62,7 +64,12 @@ public:
         const Entry entry = reinterpret_cast<Entry>(dlsym(library, "lv2ui_descriptor"));
         dlclose(library);  // lilv keeps it loaded
         if (!entry || !(descriptor_ = entry(0))) return;
-        options_[0] = LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        LV2_URID_Map *map = fx.uridMap();
+        const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+        options_[0] = LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, map->map(map->handle, LV2_UI__scaleFactor),
+                                         sizeof(float), floatType, &scale_};
+        options_[1] = LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        if (scale_ == 0) options_[0] = options_[1];
         dataAccess_.data_access = lilv_instance_get_descriptor(fx.lilv())->extension_data;
         features_[0] = {LV2_URID__map, fx.uridMap()};
         features_[1] = {LV2_OPTIONS__options, options_};
@@ -106,6 +113,14 @@ public:
         XSync(hostDisplay(), False);
     }
 
+    void size(int &width, int &height) const
+    {
+        XWindowAttributes a;
+        width = height = -1;
+        if (hostDisplay() && XGetWindowAttributes(hostDisplay(), reinterpret_cast<uintptr_t>(widget_), &a))
+            width = a.width, height = a.height;
+    }
+
     // Pixels of the window that have the waveform's colour.
     int waveformPixels() const
     {
@@ -129,7 +144,8 @@ private:
     LV2UI_Handle handle_;
     const LV2UI_Descriptor *descriptor_;
     LV2UI_Widget widget_;
-    LV2_Options_Option options_[1];
+    float scale_;
+    LV2_Options_Option options_[2];
     LV2_Extension_Data_Feature dataAccess_;
     LV2_Feature features_[5];
 };
@@ -187,6 +203,24 @@ TEST_P(OpenWindow, LeavesTheSoundBitForBitAndDrawsTheTake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, OpenWindow, ::testing::Values(Case{kMono, 64}, Case{kStereo, 4096}));
+
+// 960 x 560 fits a 1366 x 768 screen with a host's frame; a host's scale
+// factor makes it as much larger.
+TEST(Window, OpensAtItsSizeTimesTheHostsScaleFactor)
+{
+    ASSERT_TRUE(hostDisplay());
+    Instance fx(world(), kMono, 48000);
+    for (float scale : {0.0f, 1.0f, 2.0f}) {
+        Window window(fx, scale);
+        ASSERT_TRUE(window.open());
+        window.settle();
+        int width, height;
+        window.size(width, height);
+        const float times = scale == 0 ? 1 : scale;
+        EXPECT_EQ(static_cast<int>(960 * times), width) << "scale " << scale;
+        EXPECT_EQ(static_cast<int>(560 * times), height) << "scale " << scale;
+    }
+}
 
 TEST(Window, OpenedAndClosedTwentyTimesWhilePlayingLeavesTheSoundAlone)
 {
