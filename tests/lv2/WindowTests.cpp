@@ -14,8 +14,9 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// after gtest: Xlib defines None and Bool
+#include "XPixels.h"
+
 
 #include <atomic>
 #include <chrono>
@@ -35,16 +36,6 @@ const World &world()
 {
     static World w;
     return w;
-}
-
-// The host's own connection to the X server, open before anything plays,
-// as a host with a window of its own has it. (The window's first
-// connection of the process, opened while another thread runs the plugin,
-// fails on this machine's Xlib.)
-Display *hostDisplay()
-{
-    static Display *display = XOpenDisplay(nullptr);
-    return display;
 }
 
 void ignoreWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void *) {}
@@ -97,14 +88,9 @@ public:
         if (i) i->idle(handle_);
     }
 
-    // Idles as a host does for a fifth of a second: the window takes the
-    // last frame, asks to be drawn and is drawn.
     void settle()
     {
-        for (int i = 0; i < 10; ++i) {
-            idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        ::settle([this] { idle(); });
     }
 
     void moveTo(int x, int y)
@@ -121,24 +107,7 @@ public:
             width = a.width, height = a.height;
     }
 
-    // Pixels of the window that have the waveform's colour.
-    int waveformPixels() const
-    {
-        Display *display = hostDisplay();
-        const ::Window id = reinterpret_cast<uintptr_t>(widget_);
-        XWindowAttributes a;
-        if (!display || !XGetWindowAttributes(display, id, &a)) return -1;
-        XImage *image = XGetImage(display, id, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!image) return -1;
-        int found = 0;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                found += ((p >> 16) & 0xff) == 94 && ((p >> 8) & 0xff) == 200 && (p & 0xff) == 190;
-            }
-        XDestroyImage(image);
-        return found;
-    }
+    int waveformPixels() const { return ::waveformPixels(reinterpret_cast<uintptr_t>(widget_)); }
 
 private:
     LV2UI_Handle handle_;
