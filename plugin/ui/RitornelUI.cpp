@@ -157,7 +157,8 @@ protected:
     bool onMotion(const MotionEvent &ev) override
     {
         const float x = static_cast<float>(ev.pos.getX()) / unit_, y = static_cast<float>(ev.pos.getY()) / unit_;
-        hover_ = cellAt(x, y);
+        const uint32_t over = cellAt(x, y);
+        if (over != hover_) hover_ = over, repaint();  // its name lights up: typing goes there
         if (dragging_ == kNone) return false;
         const bool fine = (ev.mod & kModifierShift) != 0;
         if (fine != fine_) {  // Shift pressed or let go mid-drag: go on from here
