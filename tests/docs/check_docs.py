@@ -25,8 +25,11 @@ def ordinal(n):
 
 
 def as_typed(number):
-    """1.92 and 27 as a user types them, from the JSON's shortest decimals."""
-    return f"{number:g}" if abs(number) < 1e6 else str(number)
+    """1.92, 27 and 0.14893617 as the table writes them: the shortest
+    decimal that reads back as the same single-precision value, which the
+    JSON holds already."""
+    text = repr(number)
+    return text[:-2] if text.endswith(".0") else text
 
 
 def expected_default(control, table):

@@ -53,7 +53,7 @@ std::vector<Box> boxes()
                                             {"mix", {floatAtom(0.5f), floatAtom(1)}, "not mix 0.5 1 -", false, nullptr}};
     return {{"ritornel~", {0}, {{"mix", {floatAtom(0.5f)}, "[mix 0.5(", true, nullptr}}},
             {"ritornel-mix~", {0, 10}, wrongMix},
-            {"ritornel-stereo~", {0, 11}, wrongMix}};
+            {"ritornel-stereo~", {0, 1, 11}, wrongMix}};
 }
 
 void collect(_glist *canvas, std::vector<RepeatEngine *> &found)

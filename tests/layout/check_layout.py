@@ -7,7 +7,8 @@ what each window shows and takes a screenshot of it. A patch fails when, in
 any of its windows:
   - two boxes, comments or GUI objects overlap,
   - a connection runs through a box, comment or GUI object other than the
-    two it joins,
+    two it joins, or through the text of one of those two (a cord that
+    leaves its outlet upwards strikes through its own box),
   - the window needs scrolling, or its canvas is larger than 960 x 600 (a
     laptop's 1366 x 768 screen with its panels),
   - text or a box runs past the window's edge (Pd does not always offer to
@@ -183,7 +184,33 @@ def faults_of(window):
             if t not in ends and crosses(seg, t.rect):
                 faults.append("%s: the connection from %d,%d to %d,%d crosses %s" % (
                     title, seg[0], seg[1], seg[2], seg[3], t.name()))
+        for t in ends:
+            if crosses(away_from_ends(seg, t.rect), text_area(t.rect)):
+                faults.append("%s: the connection from %d,%d to %d,%d runs through its own %s" % (
+                    title, seg[0], seg[1], seg[2], seg[3], t.name()))
     return faults
+
+
+def text_area(rect, margin=3.0):
+    """A box's inside, where its text is, without the border and the nubs
+    of its inlets and outlets that a cord may graze."""
+    return [rect[0] + margin, rect[1] + margin, rect[2] - margin, rect[3] - margin]
+
+
+def away_from_ends(seg, rect, step=3.0):
+    """The segment without the few pixels at each end that lie on the box:
+    a cord leaves an outlet and reaches an inlet at the box's edge, and what
+    is left of it must stay off the box's text."""
+    x1, y1, x2, y2 = seg
+    length = ((x2 - x1) ** 2 + (y2 - y1) ** 2) ** 0.5
+    if length <= 2 * step:
+        return (x1, y1, x1, y1)
+    ux, uy = (x2 - x1) / length * step, (y2 - y1) / length * step
+    if contains(rect, x1, y1):
+        x1, y1 = x1 + ux, y1 + uy
+    if contains(rect, x2, y2):
+        x2, y2 = x2 - ux, y2 - uy
+    return (x1, y1, x2, y2)
 
 
 def subpatch_names(patch):

@@ -95,6 +95,7 @@ object)
 --take 99999 --take-shape 9 --divisor-rate 30 --bpm 96.37|take 99999 \, take-shape 9 \, divisor-rate 30 \, bpm 96.37|3
 --divisor-rate 6.6 --divisor-shape 2.5 --divisor-depth 1 --tempo -0.3|divisor-rate 6.6 \, divisor-shape 2.5 \, divisor-depth 1 \, tempo -0.3|1
 --divisor 1.5 --bpm 1000 --take -5 --take-rate 12.5 --take-depth 0.5|divisor 1.5 \, bpm 1000 \, take -5 \, take-rate 12.5 \, take-depth 0.5|3
+--take 1e30 --divisor-depth -1e30 --bpm -1e30|take 1e30 \, divisor-depth -1e30 \, bpm -1e30|3
 --divisor-shape "reverse sawtooth" --divisor-depth 0.9 --bpm 133.3|divisor-shape reverse sawtooth \, divisor-depth 0.9 \, bpm 133.3|0
 CASES
     ;;
@@ -185,6 +186,7 @@ formats)
         render in.wav "$name" --seed 3 --bits 32 || fail "render to $name failed"
         [ "$(soxi -t "$name")" = "$type" ] && [ "$(soxi -e "$name")" = "$encoding" ] ||
             fail "$name is $(soxi -t "$name"), $(soxi -e "$name")"
+        [ -z "$(soxi "$name" 2>&1 >/dev/null)" ] || fail "sox reads $name with: $(soxi "$name" 2>&1 >/dev/null)"
         [ "$type" = wav ] && { same ref32.wav "$name" || fail "$name holds other samples than .wav: $(differs ref32.wav "$name")"; }
     done <<'CASES'
 upper.WAV wav Floating Point PCM

@@ -25,8 +25,10 @@ target_packages() {
 
 target_prepare() {
     if [ ! -f "$base/.made" ]; then
+        local mirror
+        mirror=$(debian_mirror)
         rm -rf "$base" "$base.new"
-        debootstrap --variant=minbase --include=libgtest-dev "$release" "$base.new" "$(debian_mirror)" \
+        debootstrap --variant=minbase --include=libgtest-dev "$release" "$base.new" "$mirror" \
             >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log"; return 1; }
         # the machine's own package sources, its updates and security suites too
         rm -f "$base.new/etc/apt/sources.list"

@@ -106,5 +106,13 @@ target_cmake_args() {
 
 target_test() {
     wine_env wineserver -p300 2>/dev/null || true
-    run_ctest "$build"
+    rm -f "$wine_prefix/reruns.log"
+    local status=0
+    run_ctest "$build" || status=$?
+    # the runs that Wine broke and tools/cross/windows/wine-run.sh ran again
+    if [ -s "$wine_prefix/reruns.log" ]; then
+        echo "Wine broke these runs, and each ran once more:"
+        cat "$wine_prefix/reruns.log"
+    fi
+    return $status
 }
