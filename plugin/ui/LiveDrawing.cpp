@@ -147,7 +147,8 @@ float shapeValue(int32_t shape, float phase)
 
 } // namespace
 
-void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const LiveView::Lfo &lfo, bool known)
+void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const char *shapeName, const LiveView::Lfo &lfo,
+             bool known)
 {
     panel(vg, box);
     vg.fontSize(13);
@@ -173,8 +174,8 @@ void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const LiveView:
     vg.circle(plot.x + plot.w * phase, plot.y + plot.h * (1 - value), 4.5f);
     vg.fillColor(kSliceEdge);
     vg.fill();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s   depth %.2f   now %.2f", kShapeNames[shape], static_cast<double>(lfo.depth),
+    char text[96];
+    std::snprintf(text, sizeof text, "%s   depth %.2f   now %.2f", shapeName, static_cast<double>(lfo.depth),
                   static_cast<double>(value));
     label(vg, box.x + 8, box.y + box.h - 6, text, kDim, DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_BASELINE);
 }

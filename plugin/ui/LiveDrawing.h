@@ -22,9 +22,10 @@ struct Box {
 void drawTake(DGL::NanoVG &vg, const Box &box, const LiveView::Frame &frame, const std::vector<LiveView::Peak> &peaks,
               float firstPeakAt);
 
-// One LFO: its shape over a cycle at its depth, and a marker at its phase
-// and output.
-void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const LiveView::Lfo &lfo, bool known);
+// One LFO: its shape over a cycle, named as its menu names it, and a
+// marker at its phase and output.
+void drawLfo(DGL::NanoVG &vg, const Box &box, const char *title, const char *shapeName, const LiveView::Lfo &lfo,
+             bool known);
 
 } // namespace ui
 

@@ -106,9 +106,13 @@ protected:
         ui::drawTake(*this, take, frame_, peaks_, firstPeakAt_);
         const float lfoHeight = (liveHeight - kMargin) / 2;
         const bool known = frame_.serial != 0;
-        ui::drawLfo(*this, {w - lfoWidth - kMargin, liveTop, lfoWidth, lfoHeight}, "Divisor LFO", frame_.divisorLfo, known);
+        char divisorShape[64], takeShape[64];
+        shapeName("divisor_shape", frame_.divisorLfo, divisorShape, sizeof divisorShape);
+        shapeName("take_shape", frame_.takeLfo, takeShape, sizeof takeShape);
+        ui::drawLfo(*this, {w - lfoWidth - kMargin, liveTop, lfoWidth, lfoHeight}, "Divisor LFO", divisorShape,
+                    frame_.divisorLfo, known);
         ui::drawLfo(*this, {w - lfoWidth - kMargin, liveTop + lfoHeight + kMargin, lfoWidth, lfoHeight}, "Take LFO",
-                    frame_.takeLfo, known);
+                    takeShape, frame_.takeLfo, known);
         drawControls(w, h - kControlsHeight);
         drawMenu(w, h);
     }
@@ -364,7 +368,12 @@ private:
         roundedRect(b.x, b.y, b.w, b.h, 3);
         fillColor(kTrack);
         fill();
+        // a long label ("3 cycles / 4 beats") in a smaller size, down to 9
+        const float room = b.w - 20;
         fontSize(12.5f);
+        Rectangle<float> bounds;
+        const float width = textBounds(0, 0, value, nullptr, bounds);
+        if (width > room) fontSize(std::fmax(9.0f, 12.5f * room / width));
         fillColor(kTitle);
         textAlign(ALIGN_LEFT | ALIGN_MIDDLE);
         save();
@@ -437,6 +446,14 @@ private:
         menu_ = kNone;
         repaint();
         return true;
+    }
+
+    // The shape an LFO plays, as its menu names it.
+    void shapeName(const char *symbol, const LiveView::Lfo &lfo, char *text, size_t size) const
+    {
+        const uint32_t index = model_.indexOf(symbol);
+        if (index < model_.count()) model_.format(index, static_cast<float>(lfo.shape), text, size);
+        else std::snprintf(text, size, "%s", "");
     }
 
     // A second line in a musician's terms, where the live view gives one.
