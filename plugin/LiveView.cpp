@@ -99,7 +99,7 @@ void LiveView::tap(const float *const *inputs, uint32_t channels, uint32_t frame
     played_ += frames;
 }
 
-// One tight loop per channel and tick: 1.0 ns a frame against 5.1 for a
+// One tight loop per channel and tick: 0.84 ns a frame against 5.1 for a
 // sample at a time across the channels (bench/liveview.sh, block 256).
 void LiveView::gather(const float *x, uint32_t n)
 {
