@@ -2,8 +2,10 @@
 // opens it (instance and data access, its own top-level window on the X
 // server of DISPLAY, shown and idled): the sound stays what it is with no
 // window, bit for bit, while the window draws the take it reads from the
-// audio thread, a second window open beside it; and the window opened and
-// closed twenty times while another thread plays leaves the sound alone too.
+// audio thread, a second window open beside it, and run() calls no heap
+// function; and the window opened and closed twenty times while another
+// thread plays leaves the sound alone too.
+#include "HeapCount.h"
 #include "LilvHost.h"
 #include "Noise.h"
 
@@ -163,9 +165,11 @@ TEST_P(OpenWindow, LeavesTheSoundBitForBitAndDrawsTheTake)
     second.moveTo(1000, 0);  // the first in sight whole
     const Signals alone = play(plain, in, c.block, [] {});
     int blocks = 0;
+    const long heapCalls = heapCallsWatched();
     const Signals watched = play(shown, in, c.block, [&] {
         if (++blocks % 8 == 0) window.idle(), second.idle();
     });
+    EXPECT_EQ(heapCalls, heapCallsWatched()) << "heap calls inside run() with the window open";
     window.settle();
     EXPECT_EQ(alone, watched);
     EXPECT_GT(window.waveformPixels(), 500) << "the take's waveform is not drawn";
