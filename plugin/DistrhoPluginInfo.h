@@ -27,10 +27,11 @@
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 // The presets reach LV2 hosts as LV2 presets. A VST3 gets none: DPF 1.6
-// asks the host to re-read every parameter (restartComponent) from inside
-// the host's own call that loads a program or a preset, and Ardour 7.3,
-// which holds its plugin lock across that call and takes it again there,
-// hangs for good. DPF 1.6 offers CLAP hosts no presets.
+// gives them as programs, and a host learns a program's values only when
+// the plugin asks it to re-read every parameter (restartComponent) from
+// inside the host's own call that loads the program, where Ardour 7.3,
+// holding its plugin lock across that call and taking it again, hangs for
+// good (DpfEntry.cpp). DPF 1.6 offers CLAP hosts no presets.
 #if defined(DISTRHO_PLUGIN_TARGET_LV2)
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 1
 #endif

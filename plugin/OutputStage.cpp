@@ -2,6 +2,7 @@
 
 #include "Channel.h"
 #include "ParameterMappings.h"
+#include "Parameters.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,7 @@
 namespace {
 
 const double kGlideSeconds = 0.02;
-const float kMinGainDb = -24.0f, kMaxGainDb = 6.0f;
+const float kMinGainDb = params::own(params::kGain).min, kMaxGainDb = params::own(params::kGain).max;
 
 } // namespace
 

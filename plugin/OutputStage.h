@@ -28,7 +28,7 @@ public:
     void apply(Channel &channel, const float *in, float *out, uint32_t n);
     void advance(uint32_t n);
 
-    static double gainOf(float db);  // -24 to +6 dB; 0 dB for not a number
+    static double gainOf(float db);  // within Output gain's range; 0 dB for not a number
 
 private:
     static const uint32_t chunk = 256;

@@ -135,7 +135,9 @@ constexpr uint32_t kControlTextCount = sizeof kControlTexts / sizeof kControlTex
 constexpr OwnParameter kOwn[] = {
     {"mix", "Dry/wet", "%", 0, 100, 100, kAutomatable,
      "The equal-power mix of the effect with the input: 100 % is the effect alone, 0 % the input alone"},
-    {"gain", "Output gain", "dB", -24, 6, 0, kAutomatable,
+    // a span of 32 dB puts 0 dB at 0.8125 of it, which a VST3 host's
+    // normalised default gives back exactly (at -24 to +6, 0.8: 3.6e-07 dB)
+    {"gain", "Output gain", "dB", -26, 6, 0, kAutomatable,
      "A join of two like signals can rise up to 3 dB above the input; lower this to keep the peaks below full scale"},
     {"follow", "Follow host tempo", "", 0, 1, 1, kAutomatable | kSwitch | kStepped,
      "On: the LFOs follow the host's tempo while it sends one; off: the Tempo parameter"},

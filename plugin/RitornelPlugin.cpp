@@ -33,13 +33,21 @@ uint32_t freshSeed()
     return static_cast<uint32_t>(std::time(nullptr)) + 0x9E3779B9u * made.fetch_add(1);
 }
 
-enum Group : uint32_t { kDivisorLfo, kTakeLfo, kOutput, kGroupCount };
+// Hosts that show groups show the main controls first: the divisor, the
+// take length in ms or in notes, the tempo, where it comes from and the
+// tempo in use. jalv 1.6 orders the groups by their URIs, which end in the
+// symbols: these are in the order of the groups.
+enum Group : uint32_t { kMain, kDivisorLfo, kTakeLfo, kOutput, kGroupCount };
 
-uint32_t groupOf(const char *symbol)
+uint32_t groupOf(uint32_t id)
 {
+    if (id == params::kDivisor || id == params::kTake || id == params::kBpm || id == params::kTakeNote ||
+        id == params::kFollow || id == params::kTempoInUse)
+        return kMain;
+    const char *symbol = params::kIds[id];
     if (std::strncmp(symbol, "divisor_", 8) == 0) return kDivisorLfo;
     if (std::strncmp(symbol, "take_", 5) == 0) return kTakeLfo;
-    return kPortGroupNone;
+    return kOutput;
 }
 
 bool isLogarithmic(const char *symbol) { return std::strcmp(symbol, "divisor") == 0 || std::strcmp(symbol, "take") == 0; }
@@ -57,19 +65,17 @@ const char *rateLabel(uint32_t row) { return params::kRateLabels[row]; }
 const char *shapeLabel(uint32_t shape) { return params::kShapeLabels[shape]; }
 const char *noteLabel(uint32_t note) { return params::kNoteValues[note].label; }
 
-void describeTableControl(const controls::Control &row, Parameter &p)
+void describeTableControl(uint32_t id, const controls::Control &row, Parameter &p)
 {
     p.hints = kParameterIsAutomatable;
     p.name = row.label;
     p.symbol = row.symbol;
     p.unit = row.unit;
     p.description = params::descriptionOf(row);
-    p.ranges = ParameterRanges(row.factory, row.min, row.max);
-    p.groupId = groupOf(row.symbol);
+    p.ranges = ParameterRanges(params::factoryOf(id), row.min, row.max);
     if (isLogarithmic(row.symbol)) p.hints |= kParameterIsLogarithmic;
     if (row.kind == controls::Kind::rateRow) {
         enumerate(p, TempoRateTable::rowCount, rateLabel);
-        p.ranges.def = static_cast<float>(static_cast<int>(row.factory));
     } else if (row.kind == controls::Kind::shape) {
         enumerate(p, controls::kShapeCount, shapeLabel);
     }
@@ -101,19 +107,16 @@ void describeOwn(const params::OwnParameter &own, Parameter &p)
     p.unit = own.unit;
     p.description = own.description;
     p.ranges = ParameterRanges(own.factory, own.min, own.max);
-    p.groupId = kOutput;
 }
 
 } // namespace
 
 void describeParameter(uint32_t index, Parameter &p)
 {
-    if (const controls::Control *row = params::controlOf(index)) describeTableControl(*row, p);
+    if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
     else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
-    if (index == params::kTakeNote) {
-        enumerate(p, params::kNoteValueCount, noteLabel);
-        p.groupId = kPortGroupNone;
-    }
+    if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
+    if (index != params::kBypass) p.groupId = groupOf(index);
 }
 
 class RitornelPlugin : public Plugin {
@@ -152,7 +155,7 @@ protected:
     void initPortGroup(uint32_t id, PortGroup &group) override
     {
         static const char *const names[kGroupCount][2] = {
-            {"Divisor LFO", "divisor_lfo"}, {"Take LFO", "take_lfo"}, {"Output", "output"}};
+            {"Main", "basic"}, {"Divisor LFO", "divisor_lfo"}, {"Take LFO", "take_lfo"}, {"Output", "wet_gain"}};
         if (id >= kGroupCount) return;
         group.name = names[id][0];
         group.symbol = names[id][1];

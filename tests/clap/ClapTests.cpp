@@ -92,7 +92,7 @@ TEST_P(Clap, ParametersAreTheTablesAndThePluginsOwn)
     const struct {
         const char *name;
         double min, max, factory;
-    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -24, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0}};
+    } own[] = {{"Dry/wet", 0, 100, 100}, {"Output gain", -26, 6, 0}, {"Follow host tempo", 0, 1, 1}, {"Bypass", 0, 1, 0}};
     for (const auto &o : own) {
         SCOPED_TRACE(o.name);
         ASSERT_EQ(1u, p.count(o.name));
@@ -132,6 +132,23 @@ TEST_P(Clap, MenusSayWhatEachRowIs)
         for (int row = 0; row < menu.second; ++row) labels.insert(fx.text(menu.first, row));
         EXPECT_EQ(static_cast<size_t>(menu.second), labels.size()) << menu.first;
     }
+}
+
+// A value reads with its unit, as few decimals as it needs.
+TEST_P(Clap, ValuesReadWithTheirUnits)
+{
+    const Case c = GetParam();
+    Module module(c.file);
+    Plugin fx(module, c.id, kRate);
+    const struct {
+        const char *name;
+        double value;
+        const char *shown;
+    } cases[] = {{"Take length", 81, "81 ms"},      {"Divisor", 27, "27"},        {"Tempo", 120, "120 bpm"},
+                 {"Output gain", -3.5, "-3.5 dB"},  {"Output gain", 0, "0 dB"},   {"Dry/wet", 100, "100 %"},
+                 {"Divisor LFO depth", 0.333, "0.33"}, {"Tempo in use", 96.25, "96.25 bpm"},
+                 {"Take LFO shape", 6, "Random steps"}};
+    for (const auto &k : cases) EXPECT_EQ(k.shown, fx.text(k.name, k.value)) << k.name;
 }
 
 // The ids saved sessions and automation hold: these numbers never change.

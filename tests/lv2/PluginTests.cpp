@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OutputGain,
                                          GainCase{"-24 dB at 50 %", {{"gain", -24}, {"mix", 50}},
                                                   std::pow(10.0, -24 / 20.0) * std::sqrt(0.5),
                                                   std::pow(10.0, -24 / 20.0) * std::sqrt(0.5)},
-                                         GainCase{"below -24 dB held there", {{"gain", -90}}, std::pow(10.0, -24 / 20.0), 0},
+                                         GainCase{"below -26 dB held there", {{"gain", -90}}, std::pow(10.0, -26 / 20.0), 0},
                                          GainCase{"bypassed", {{"lv2_enabled", 0}, {"gain", 6}, {"mix", 30}}, 0, 1}));
 
 namespace {

@@ -36,6 +36,11 @@ else
         sleep 0.1
     done
     [ "$(date +%s)" -gt "$built" ] || { echo "FAIL: the VST3 binaries are dated later than now"; exit 1; }
+    # The scanner (and Ardour at exit) prints "DPF warning: asked to delete
+    # component while audio processor still active (refcount 1)": it lets go
+    # of the plugin while still holding the audio-processor interface it
+    # asked the plugin for. DPF 1.6 then keeps that component until the
+    # module unloads; nothing leaks, nothing the plugin can change.
     mkdir "$work/.vst3"
     for bundle in "$plugins"/vst3/*.vst3; do
         ln -s "$bundle" "$work/.vst3/"

@@ -76,7 +76,7 @@ end
 -- the five presets, as Ardour lists them for the LV2, each loaded in turn
 -- (the run's time bound catches a load that hangs) with the divisor, take
 -- length and tempo it sets, the bypass left as it was; the VST3 has none
--- (loading one would hang this Ardour, see DistrhoPluginInfo.h)
+-- (see DistrhoPluginInfo.h)
 local presets = {
   {"Factory: light buzz", 27, 81, 120}, {"Subtle stutter", 4, 400, 120}, {"Long take, slow drift", 12, 999, 120},
   {"Fast random haze", 90, 30, 268.5}, {"No repeats", 1.92, 81, 120},
@@ -103,10 +103,42 @@ local function check_menus(proc)
   print("ok: every menu value listed")
 end
 
+-- the defaults as Ardour reads them, exactly (a VST3 host gets them
+-- normalised, and 0 dB came back as 3.6e-07)
+local function check_defaults(proc)
+  local plug = proc:to_insert():plugin(0)
+  for label, value in pairs({["Divisor"] = 27, ["Take length"] = 81, ["Tempo"] = 120, ["Output gain"] = 0}) do
+    local _, pd = plug:get_parameter_descriptor(plug:nth_parameter(params(proc)[label], true), ARDOUR.ParameterDescriptor())
+    if pd[2].normal ~= value then fail(string.format("%s defaults to %.9g, not %g", label, pd[2].normal, value)) end
+  end
+  print("ok: the defaults exact")
+end
+
+-- a preset saved in Ardour and loaded again (the VST3's hung this Ardour)
+local function user_preset(proc)
+  local plug = proc:to_insert():plugin(0)
+  set(proc, "Divisor", 44)
+  ARDOUR.LuaAPI.usleep(200000)
+  if not plug:save_preset("mine").valid then fail("cannot save a preset") end
+  set(proc, "Divisor", 7)
+  ARDOUR.LuaAPI.usleep(200000)
+  print("loading mine")
+  io.stdout:flush()
+  if not plug:load_preset(plug:preset_by_label("mine")) then fail("cannot load the saved preset") end
+  local got = ARDOUR.LuaAPI.get_processor_param(proc, params(proc)["Divisor"], true)
+  if got ~= 44 then fail("the saved preset gives a divisor of " .. got) end
+  print("ok: a saved preset loads")
+end
+
 local function load_presets(proc)
   local plug = proc:to_insert():plugin(0)
   local listed = 0
-  for _ in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do listed = listed + 1 end
+  -- the factory presets alone: a run again after a crash finds the one the
+  -- first saved
+  for preset in ARDOUR.LuaAPI.new_plugin_info(id, kind):get_presets(false):iter() do
+    if not preset.user then listed = listed + 1 end
+  end
+  user_preset(proc)
   if format ~= "lv2" then
     if listed ~= 0 then fail("Ardour lists " .. listed .. " presets for the VST3") end
     print("ok: no VST3 presets")
@@ -145,6 +177,7 @@ if step == "save" then
     if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
     t:add_processor_by_index(p, 1, nil, true)
     if n == 1 then
+      check_defaults(p)
       check_menus(p)
       load_presets(p)
     end
