@@ -30,6 +30,7 @@ public:
     void rejoin(uint32_t seed, int32_t position);
 
     void process(const float *in, float *out, uint32_t n);
+    const RepeatEngine::State &state() const { return engine_.state(); }
 
 private:
     void seedAsANewObject(uint32_t seed);  // the generator, up to the LFOs' restart

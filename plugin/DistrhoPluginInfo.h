@@ -18,7 +18,12 @@
 
 #define DISTRHO_PLUGIN_NUM_INPUTS RITORNEL_CHANNELS
 #define DISTRHO_PLUGIN_NUM_OUTPUTS RITORNEL_CHANNELS
-#define DISTRHO_PLUGIN_HAS_UI 0
+// The window (RITORNEL_PLUGIN_UI, on but for a headless build) reads the
+// running effect through the plugin instance, in the same binary.
+#define DISTRHO_PLUGIN_HAS_UI RITORNEL_PLUGIN_UI
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS RITORNEL_PLUGIN_UI
+#define DISTRHO_UI_USE_NANOVG 1
+#define DISTRHO_UI_USER_RESIZABLE 1
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 // The presets reach LV2 hosts as LV2 presets. A VST3 gets none: DPF 1.6

@@ -4,7 +4,9 @@
 // its own, random shapes seeded from a saved seed and the song position,
 // then the dry/wet mix, the output gain and the bypass.
 #include "Channel.h"
+#include "LiveView.h"
 #include "OutputStage.h"
+#include "PluginFaces.h"
 #include "Parameters.h"
 #include "Transport.h"
 
@@ -115,6 +117,14 @@ void describeOwn(const params::OwnParameter &own, Parameter &p)
 
 } // namespace
 
+void describeParameter(uint32_t index, Parameter &p)
+{
+    if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
+    else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
+    if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
+    if (index != params::kBypass) p.groupId = groupOf(index);
+}
+
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
@@ -157,13 +167,7 @@ protected:
         group.symbol = names[id][1];
     }
 
-    void initParameter(uint32_t index, Parameter &p) override
-    {
-        if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
-        else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
-        if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
-        if (index != params::kBypass) p.groupId = groupOf(index);
-    }
+    void initParameter(uint32_t index, Parameter &p) override { describeParameter(index, p); }
 
 #if DISTRHO_PLUGIN_WANT_PROGRAMS
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
@@ -238,12 +242,18 @@ protected:
         else if (reseed_.exchange(false)) restart();
         else if (newTempo && time.playing) lockToSong(position);
         ran_ = true;
+        const bool shown = view_.watched();  // the window's view reads, never writes
+        if (shown) view_.tap(inputs, kChannels, frames);
         for (uint32_t c = 0; c < kChannels; ++c) {
             if (c < channelCount_) stage_.apply(*channels_[c], inputs[c], outputs[c], frames);
             else std::memset(outputs[c], 0, sizeof(float) * frames);
         }
         stage_.advance(frames);
+        if (shown && channelCount_ > 0) view_.publish(channels_[0]->state(), tempoInUse_, true);
     }
+
+public:
+    LiveView &liveView() { return view_; }
 
     // VST3 and CLAP hosts give the rate after the plugin is made, outside
     // the audio thread: the channels are made anew for it, with the
@@ -267,6 +277,7 @@ protected:
 private:
     void build(double rate)
     {
+        view_.rate(static_cast<float>(rate));
         stage_ = OutputStage(rate);
         stage_.jumpTo(outputSetting());
         try {
@@ -394,10 +405,16 @@ private:
     float tempoInUse_;
     double quartersPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
+    LiveView view_;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)
 };
 
 Plugin *createPlugin() { return new RitornelPlugin(); }
+
+LiveView *liveViewOf(void *plugin)
+{
+    return plugin ? &static_cast<RitornelPlugin *>(static_cast<Plugin *>(plugin))->liveView() : nullptr;
+}
 
 END_NAMESPACE_DISTRHO

@@ -49,6 +49,33 @@ Module::~Module()
     unload(library_);
 }
 
+namespace {
+
+// A host that shows a plugin's window in one of its own and fires the
+// plugin's timer when it idles: it takes whatever the window asks.
+void guiNothing(const clap_host *) {}
+bool guiResize(const clap_host *, uint32_t, uint32_t) { return true; }
+bool guiRequest(const clap_host *) { return true; }
+void guiClosed(const clap_host *, bool) {}
+const clap_host_gui kHostGui = {guiNothing, guiResize, guiRequest, guiRequest, guiClosed};
+
+bool registerTimer(const clap_host *, uint32_t, clap_id *id)
+{
+    *id = 1;
+    return true;
+}
+bool unregisterTimer(const clap_host *, clap_id) { return true; }
+const clap_host_timer_support kHostTimer = {registerTimer, unregisterTimer};
+
+} // namespace
+
+const void *Plugin::extension(const clap_host *, const char *id)
+{
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kHostGui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kHostTimer;
+    return nullptr;
+}
+
 Plugin::Plugin(const Module &module, const char *id, double rate, uint32_t maxBlock)
     : host_(), plugin_(nullptr), params_(nullptr), state_(nullptr), positionSent_(false), playing_(false),
       transport_(), channels_(0), maxBlock_(maxBlock), steadyTime_(0), rate_(rate)

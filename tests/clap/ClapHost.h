@@ -6,8 +6,10 @@
 // transport events, and the state saved and loaded as a session does.
 // The CLAP headers are the ones DPF ships.
 #include <clap/entry.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/host.h>
 #include <clap/plugin-factory.h>
 #include <clap/process.h>
@@ -63,8 +65,13 @@ public:
     std::string saveState() const;
     void loadState(const std::string &saved);
 
+    // For a window of the plugin's: its own extensions, and the host's
+    // window and timer support.
+    const void *pluginExtension(const char *id) const { return plugin_->get_extension(plugin_, id); }
+    const clap_plugin *plugin() const { return plugin_; }
+
 private:
-    static const void *extension(const clap_host *, const char *) { return nullptr; }
+    static const void *extension(const clap_host *, const char *id);
     static void request(const clap_host *) {}
     static uint32_t eventCount(const clap_input_events *list);
     static const clap_event_header *eventAt(const clap_input_events *list, uint32_t index);

@@ -78,6 +78,10 @@ public:
     // A preset of the bundle, by its label.
     void loadPreset(const char *label);
     std::vector<std::string> presetLabels() const;
+    // What the plugin's window is given to reach this instance.
+    LilvInstance *lilv() const { return instance_; }
+    const LilvPlugin *plugin() const { return plugin_; }
+    LV2_URID_Map *uridMap() { return urids_.feature(); }
     // Runs one block of `n` samples per channel.
     void run(const std::vector<const float *> &in, const std::vector<float *> &out, int n);
     // Runs a whole signal through in blocks of `block`.
