@@ -65,7 +65,7 @@ void RepeatEngine::fitAudioBuffers(float rate)
     if (audioBuffer && rateOrFallback(rate) == sampleRate) return;
     std::free(audioBuffer);
     audioBuffer = nullptr;
-    restartTake();  // the old take's indexes may lie past the new buffer
+    resetPlayback();  // the old take's indexes may lie past the new buffer
     makeAudioBuffer(rate);
 }
 
@@ -376,11 +376,30 @@ void RepeatEngine::decideSlice(BlockSettings &block)
 }
 
 // A slice of no samples moves no LFO that holds still: nothing to work out.
+// LFOs locked to the song since the last boundary move on over the samples
+// played since, and by one sample at least, as the first boundary after
+// suspend moves them: a take restarted where they were locked plays what a
+// start there plays, to the bit.
 void RepeatEngine::advanceLFOs()
 {
-    if (prevSliceLength == 0 && lfosHoldStill()) return;
-    divisorLFO.advancePhase(prevSliceLength);
-    bufferLFO.advancePhase(prevSliceLength);
+    const int32_t sinceLocked = prevSliceLength - lfosLockedAt;
+    const int32_t samples = lfosLockedAt < 0 ? prevSliceLength : sinceLocked > 1 ? sinceLocked : 1;
+    lfosLockedAt = -1;
+    if (samples == 0 && lfosHoldStill()) return;
+    divisorLFO.advancePhase(samples);
+    bufferLFO.advancePhase(samples);
+}
+
+// The take counts as full and the slice as played out, so the decision at
+// the next sample starts a take as at any take's end: the old material is
+// what the slice would have read next, prevSliceLength samples on from the
+// new take's start, within what the take recorded; a slice that was playing
+// its input live (readIndex == writeIndex) goes on into the new take's live
+// input without a crossfade, as a slice covering its whole take does.
+void RepeatEngine::restartTake()
+{
+    takeLength = writeIndex;
+    sliceLength = readIndex;
 }
 
 // At the first decision of a block, right after the LFO advance: the shape

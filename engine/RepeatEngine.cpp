@@ -34,7 +34,7 @@ RepeatEngineState::RepeatEngineState(RandomSequence *random)
 
 RepeatEngine::RepeatEngine(RandomSequence *random)
     : RepeatEngineState(random), learnedWith(), learnedDivisorShape(0), learnedBufferShape(0),
-      settingsLearned(false), gate(), openBuffer(nullptr)
+      settingsLearned(false), lfosLockedAt(-1), gate(), openBuffer(nullptr)
 {
     suspend();
     initPresets();
@@ -45,13 +45,12 @@ RepeatEngine::~RepeatEngine() { std::free(audioBuffer); }
 
 void RepeatEngine::suspend()
 {
-    restartTake();
-    divisorLFO.reset();
-    bufferLFO.reset();
+    resetPlayback();
+    resetLFOs();
 }
 
 // The next sample starts a take, as at the first block.
-void RepeatEngine::restartTake()
+void RepeatEngine::resetPlayback()
 {
     takeLength = 1;
     readIndex = 1;
@@ -61,6 +60,13 @@ void RepeatEngine::restartTake()
     crossfadeLength = 0;
     crossfadeRemaining = 0;
     settingsLearned = false;
+    lfosLockedAt = -1;
+}
+
+void RepeatEngine::resetLFOs()
+{
+    divisorLFO.reset();
+    bufferLFO.reset();
 }
 
 void RepeatEngine::initPresets() { controls::applyFactorySettings(*this); }

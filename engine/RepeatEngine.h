@@ -68,6 +68,9 @@ public:
 
     void suspend();
     void initPresets();
+    // Both LFOs back to the start of their cycle with two fresh random
+    // levels each, as suspend leaves them; the playback stays as it is.
+    void resetLFOs();
 
     // parameter handlers: each stores one normalised value
     void setDivisor(float f);
@@ -93,9 +96,16 @@ public:
     // For hosts with a transport (engine/SongSync.cpp): the tempo in bpm over
     // the range hosts use, 20 to 999 (the tempo inlet's 0 to 1 is 57 to 480),
     // and both LFOs put where they stand `position` samples after the song's
-    // start at the current tempo and rates.
+    // start at the current tempo and rates; the next slice boundary moves them
+    // on over the samples played from here, and by one sample at least, as
+    // the first boundary after suspend or restartTake moves them.
     void setTempoBpm(float bpm);
     void lockLFOsToSong(int32_t position);
+    // Ends the take and its slice where they are: the next sample starts a
+    // new take, and its first slice crossfades, with the join every slice
+    // has, from what would have followed the slice playing now. The LFOs move
+    // on at that boundary over the samples played since the last one.
+    void restartTake();
 
     // Makes the repeat buffer for this rate, once: later calls change
     // nothing. Without the memory audioBuffer stays null; the audio path then
@@ -134,7 +144,7 @@ private:
 
     static float rateOrFallback(float rate);
     void makeAudioBuffer(float rate);
-    void restartTake();
+    void resetPlayback();
     void processBlock(const float *in, float *out, int32_t count);
     int32_t samplesBeforeBoundary(int32_t left) const;
     void plainRun(const float *in, float *out, int32_t n);
@@ -158,6 +168,7 @@ private:
     Settings learnedWith;
     int32_t learnedDivisorShape, learnedBufferShape;
     bool settingsLearned;
+    int32_t lfosLockedAt;  // readIndex where a host locked the LFOs, until the next boundary; -1: not locked
     double divisorBase() const;
 
     // The gate's state: shut, the effect runs on (its takes and LFOs keep

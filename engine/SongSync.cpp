@@ -24,4 +24,5 @@ void RepeatEngine::lockLFOsToSong(int32_t position)
     // the LFOs moved outside a decision: what the last block's decisions
     // found, a stretch of empty slices among it, no longer holds
     settingsLearned = false;
+    lfosLockedAt = readIndex;
 }

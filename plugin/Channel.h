@@ -24,10 +24,18 @@ public:
     void restart(uint32_t seed);
     // The LFOs where `position` samples of the song at today's tempo put them.
     void lockToSong(int32_t position) { engine_.lockLFOsToSong(position); }
+    // A new take from the next sample, joined with the effect's own crossfade
+    // to what was playing, with the random levels and the LFOs of a restart
+    // at song position `position`: past the join it plays what restart(seed)
+    // and lockToSong(position) play.
+    void rejoin(uint32_t seed, int32_t position);
 
     void process(const float *in, float *out, uint32_t n);
+    const RepeatEngine::State &state() const { return engine_.state(); }
 
 private:
+    void seedAsANewObject(uint32_t seed);  // the generator, up to the LFOs' restart
+
     RandomSequence random_;  // built before the engine, which seeds it
     RepeatEngine engine_;
 };

@@ -18,7 +18,12 @@
 
 #define DISTRHO_PLUGIN_NUM_INPUTS RITORNEL_CHANNELS
 #define DISTRHO_PLUGIN_NUM_OUTPUTS RITORNEL_CHANNELS
-#define DISTRHO_PLUGIN_HAS_UI 0
+// The window (RITORNEL_PLUGIN_UI, on but for a headless build) reads the
+// running effect through the plugin instance, in the same binary.
+#define DISTRHO_PLUGIN_HAS_UI RITORNEL_PLUGIN_UI
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS RITORNEL_PLUGIN_UI
+#define DISTRHO_UI_USE_NANOVG 1
+#define DISTRHO_UI_USER_RESIZABLE 1
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 // MIDI for the gate, in CLAP. DPF 1.6 puts 2080 hidden parameters (the MIDI

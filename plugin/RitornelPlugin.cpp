@@ -5,13 +5,16 @@
 // then the dry/wet mix, the output gain and the bypass.
 #include "Channel.h"
 #include "HeldNotes.h"
+#include "LiveView.h"
 #include "OutputStage.h"
+#include "PluginFaces.h"
 #include "Parameters.h"
 #include "Transport.h"
 
 #include "DistrhoPlugin.hpp"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +25,11 @@ START_NAMESPACE_DISTRHO
 namespace {
 
 const uint32_t kChannels = DISTRHO_PLUGIN_NUM_INPUTS;
+#if defined(DISTRHO_PLUGIN_TARGET_CLAP)
+const Transport::Frames kFrames = Transport::Frames::steadyCount;  // DPF passes CLAP's steady_time
+#else
+const Transport::Frames kFrames = Transport::Frames::songPosition;
+#endif
 const char *const kSeedKey = "seed";
 
 // Instances made in the same second still differ: the first of a process
@@ -113,11 +121,21 @@ void describeOwn(const params::OwnParameter &own, Parameter &p)
 
 } // namespace
 
+void describeParameter(uint32_t index, Parameter &p)
+{
+    if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
+    else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
+    if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
+    if (index == params::kSliceNote) enumerate(p, params::kSliceValueCount, sliceLabel);
+    if (index == params::kGateMode) enumerate(p, params::kGateModeCount, gateModeLabel);
+    if (index != params::kBypass) p.groupId = groupOf(index);
+}
+
 class RitornelPlugin : public Plugin {
 public:
     RitornelPlugin()
         : Plugin(params::kCount, DISTRHO_PLUGIN_WANT_PROGRAMS ? params::kPresetCount : 0, 1), channels_(), channelCount_(0), values_(), given_(),
-          stage_(getSampleRate()), transport_(), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), beatsPerBar_(4), ran_(false)
+          stage_(getSampleRate()), transport_(kFrames), seed_(isDummyInstance() ? 0 : freshSeed()), reseed_(false), tempoInUse_(params::factoryOf(params::kBpm)), quartersPerBar_(4), ran_(false)
     {
         for (uint32_t k = 0; k < params::kCount; ++k) values_[k] = params::factoryOf(k);
         if (!isDummyInstance()) build(getSampleRate());  // asked for its description only otherwise
@@ -155,15 +173,7 @@ protected:
         group.symbol = names[id][1];
     }
 
-    void initParameter(uint32_t index, Parameter &p) override
-    {
-        if (const controls::Control *row = params::controlOf(index)) describeTableControl(index, *row, p);
-        else if (const params::OwnParameter *own = params::ownParameterOf(index)) describeOwn(*own, p);
-        if (index == params::kTakeNote) enumerate(p, params::kNoteValueCount, noteLabel);
-        if (index == params::kSliceNote) enumerate(p, params::kSliceValueCount, sliceLabel);
-        if (index == params::kGateMode) enumerate(p, params::kGateModeCount, gateModeLabel);
-        if (index != params::kBypass) p.groupId = groupOf(index);
-    }
+    void initParameter(uint32_t index, Parameter &p) override { describeParameter(index, p); }
 
 #if DISTRHO_PLUGIN_WANT_PROGRAMS
     void initProgramName(uint32_t index, String &name) override { name = params::kPresets[index].name; }
@@ -237,6 +247,9 @@ protected:
     void run(const float **inputs, float **outputs, uint32_t frames) override { play(inputs, outputs, frames, nullptr, 0); }
 #endif
 
+public:
+    LiveView &liveView() { return view_; }
+
     // VST3 and CLAP hosts give the rate after the plugin is made, outside
     // the audio thread: the channels are made anew for it, with the
     // settings the host gave.
@@ -264,14 +277,19 @@ private:
     void play(const float **inputs, float **outputs, uint32_t frames, const MidiEvent *midi, uint32_t midiCount)
     {
         const TimePosition &time = getTimePosition();
-        useTempo(time);
+        const bool newTempo = useTempo(time);
         int32_t position = 0;
-        if (transport_.restartsAt(songOf(time), frames, position)) restartAt(position);
+        const Transport::Change change = transport_.follow(songOf(time), frames, position);
+        if (change == Transport::Change::start) restartAt(position);
+        else if (change == Transport::Change::jump) rejoinAt(position);
         else if (reseed_.exchange(false)) restart();
+        else if (newTempo && time.playing) lockToSong(position);
         if (rolling_ && !time.playing) notes_.releaseAll();  // a stopped transport leaves no note held
         rolling_ = time.playing;
         followGate();
         ran_ = true;
+        const bool shown = view_.watched();  // the window's view reads, never writes
+        if (shown) view_.tap(inputs, kChannels, frames);
         uint32_t done = 0;
         for (uint32_t e = 0; e < midiCount; ++e) {
             const uint32_t at = midi[e].frame < frames ? midi[e].frame : frames;
@@ -280,6 +298,7 @@ private:
             if (midi[e].size <= MidiEvent::kDataSize) takeMidi(midi[e].data, midi[e].size);
         }
         playPart(inputs, outputs, done, frames - done);
+        if (shown && channelCount_ > 0) view_.publish(channels_[0]->state(), tempoInUse_, gateOpen_);
     }
 
     void playPart(const float **inputs, float **outputs, uint32_t offset, uint32_t n)
@@ -332,6 +351,7 @@ private:
 
     void build(double rate)
     {
+        view_.rate(static_cast<float>(rate));
         stage_ = OutputStage(rate);
         stage_.jumpTo(outputSetting());
         try {
@@ -350,9 +370,10 @@ private:
 
     const params::NoteValue &takeNote() const
     {
-        const float v = values_[params::kTakeNote];
-        const uint32_t k = v >= 0 && v < params::kNoteValueCount ? static_cast<uint32_t>(v + 0.5f) : 0;
-        return params::kNoteValues[k < params::kNoteValueCount ? k : 0];
+        // the nearest row, the nearer end outside them; not a number: off
+        const float v = values_[params::kTakeNote], last = params::kNoteValueCount - 1;
+        const uint32_t k = !(v > 0) ? 0 : v < last ? static_cast<uint32_t>(v + 0.5f) : static_cast<uint32_t>(last);
+        return params::kNoteValues[k];
     }
     bool takeInNotes() const { return takeNote().beats != 0; }
 
@@ -369,7 +390,7 @@ private:
     float takeMs() const
     {
         const params::NoteValue &note = takeNote();
-        const double beats = note.beats < 0 ? beatsPerBar_ : note.beats;
+        const double beats = note.beats < 0 ? quartersPerBar_ : note.beats;
         return note.beats == 0 ? values_[params::kTake] : static_cast<float>(beats * 60000.0 / tempoInUse_);
     }
 
@@ -408,24 +429,39 @@ private:
     }
 
     // The host's tempo while it sends one and the switch is on, the Tempo
-    // parameter otherwise; handed to the engines only when it changes.
-    void useTempo(const TimePosition &time)
+    // parameter otherwise; handed to the engines only when it changes, and
+    // then true.
+    bool useTempo(const TimePosition &time)
     {
-        if (time.bbt.valid && time.bbt.beatsPerBar > 0 && time.bbt.beatsPerBar < 1000 && time.bbt.beatsPerBar != beatsPerBar_) {
-            beatsPerBar_ = time.bbt.beatsPerBar;
-            if (takeInNotes() && takeNote().beats < 0) setTakeLength();
-        }
+        useMetre(time.bbt);
         const bool host = values_[params::kFollow] > 0.5f && time.bbt.valid && time.bbt.beatsPerMinute > 0.0;
-        setEngineTempo(host ? mapping::hostTempo(static_cast<float>(time.bbt.beatsPerMinute)) : values_[params::kBpm]);
+        return setEngineTempo(host ? static_cast<float>(std::fmin(time.bbt.beatsPerMinute, mapping::hostTempoMaxBpm))
+                                   : values_[params::kBpm]);
     }
 
-    void setEngineTempo(float bpm)
+    // A bar of the host's metre in quarter notes, the beats the tempo and the
+    // note values count: a bar of 7/8 is 3.5.
+    void useMetre(const TimePosition::BarBeatTick &bbt)
     {
-        if (bpm == tempoInUse_) return;
+        if (!(bbt.valid && bbt.beatsPerBar > 0 && bbt.beatsPerBar < 1000 && bbt.beatType >= 1 && bbt.beatType <= 128))
+            return;
+        const double quarters = bbt.beatsPerBar * 4.0 / bbt.beatType;
+        if (quarters == quartersPerBar_) return;
+        quartersPerBar_ = quarters;
+        if (takeInNotes() && takeNote().beats < 0) setTakeLength();
+    }
+
+    // The tempo as the engines hold it, 20 to 999 bpm, not a number 120:
+    // what Tempo in use shows and the note values count.
+    bool setEngineTempo(float wanted)
+    {
+        const float bpm = mapping::hostTempo(wanted);
+        if (bpm == tempoInUse_) return false;
         tempoInUse_ = bpm;
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->setTempoBpm(bpm);
         if (takeInNotes()) setTakeLength();
         else if (sliceInNotes()) setDivisor();
+        return true;
     }
 
     // The random shapes start from the instance's seed at every restart:
@@ -435,10 +471,26 @@ private:
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->restart(seed_);
     }
 
+    // Play starts: the same passage sounds the same on every play and bounce,
+    // whatever played before.
     void restartAt(int32_t position)
     {
         restart();
+        lockToSong(position);
+    }
+
+    // The LFOs re-timed where the tempo changes, not at the next slice: they
+    // stay where the song puts them through steps and ramps of tempo.
+    void lockToSong(int32_t position)
+    {
         for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->lockToSong(position);
+    }
+
+    // The rolling song jumped: the takes start there as at a start, joined
+    // to what was playing instead of cut.
+    void rejoinAt(int32_t position)
+    {
+        for (uint32_t c = 0; c < channelCount_; ++c) channels_[c]->rejoin(seed_, position);
     }
 
     // The song position in beats from the host's bar, beat and tick where
@@ -450,7 +502,7 @@ private:
                            bbt.bar >= 1 && bbt.beat >= 1;
         return {time.playing, time.frame, beats,
                 beats ? (bbt.bar - 1) * static_cast<double>(bbt.beatsPerBar) + (bbt.beat - 1) + bbt.tick / bbt.ticksPerBeat : 0,
-                beats ? 60.0 / bbt.beatsPerMinute * getSampleRate() : 0};
+                beats ? 60.0 / bbt.beatsPerMinute * getSampleRate() : 0, beats ? bbt.beatsPerBar : 0};
     }
 
     Channel *channels_[kChannels];
@@ -462,16 +514,22 @@ private:
     std::atomic<uint32_t> seed_;
     std::atomic<bool> reseed_;
     float tempoInUse_;
-    double beatsPerBar_;  // the host's metre, for a take of a bar
+    double quartersPerBar_;  // the host's metre, for a take of a bar
     bool ran_;
     bool rolling_ = false;   // the host's transport at the last block
     HeldNotes notes_;
     int lastKey_ = -1;       // the last key pressed, which chooses the slice in MIDI mode
     bool gateOpen_ = true;   // the engines' gate
+    LiveView view_;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RitornelPlugin)
 };
 
 Plugin *createPlugin() { return new RitornelPlugin(); }
+
+LiveView *liveViewOf(void *plugin)
+{
+    return plugin ? &static_cast<RitornelPlugin *>(static_cast<Plugin *>(plugin))->liveView() : nullptr;
+}
 
 END_NAMESPACE_DISTRHO

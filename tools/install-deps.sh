@@ -8,12 +8,12 @@ kind=build
 case ${1:-} in
 build|test) kind=$1; shift ;;
 esac
-# the Pd external and the DAW plugins, the renderer and its pictures
+# the Pd external and the DAW plugins with their window, the renderer and its pictures
 packages=(cmake g++ make pkg-config pd-flext-dev puredata-dev puredata-core sox
-          python3 python3-numpy python3-matplotlib python3-pil lv2-dev dpf-source)
-# GoogleTest, valgrind, Pd's GUI on a private X server with screenshots, LV2 hosts
+          python3 python3-numpy python3-matplotlib python3-pil lv2-dev dpf-source libgl-dev libx11-dev)
+# GoogleTest, valgrind, Pd's GUI on a private X server with screenshots, LV2 hosts (jalv on JACK's dummy driver)
 [ "$kind" = test ] && packages+=(libgtest-dev valgrind puredata-gui xvfb imagemagick fonts-dejavu-core
-                                 liblilv-dev sordi lilv-utils)
+                                 liblilv-dev sordi lilv-utils jalv jackd2 xdotool libgl1-mesa-dri)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -59,6 +59,33 @@ Module::~Module()
     unload(library_);
 }
 
+namespace {
+
+// A host that shows a plugin's window in one of its own and fires the
+// plugin's timer when it idles: it takes whatever the window asks.
+void guiNothing(const clap_host *) {}
+bool guiResize(const clap_host *, uint32_t, uint32_t) { return true; }
+bool guiRequest(const clap_host *) { return true; }
+void guiClosed(const clap_host *, bool) {}
+const clap_host_gui kHostGui = {guiNothing, guiResize, guiRequest, guiRequest, guiClosed};
+
+bool registerTimer(const clap_host *, uint32_t, clap_id *id)
+{
+    *id = 1;
+    return true;
+}
+bool unregisterTimer(const clap_host *, clap_id) { return true; }
+const clap_host_timer_support kHostTimer = {registerTimer, unregisterTimer};
+
+} // namespace
+
+const void *Plugin::extension(const clap_host *, const char *id)
+{
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kHostGui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kHostTimer;
+    return nullptr;
+}
+
 Plugin::Plugin(const Module &module, const char *id, double rate, uint32_t maxBlock)
     : host_(), plugin_(nullptr), params_(nullptr), state_(nullptr), positionSent_(false), playing_(false),
       transport_(), channels_(0), maxBlock_(maxBlock), steadyTime_(0), rate_(rate)
@@ -159,10 +186,18 @@ void Plugin::sendPosition(const Position &p)
                        (p.playing ? static_cast<uint32_t>(CLAP_TRANSPORT_IS_PLAYING) : 0u);
     transport_.song_pos_beats = static_cast<clap_beattime>(std::llround(p.beats * CLAP_BEATTIME_FACTOR));
     transport_.tempo = p.bpm;
-    transport_.bar_start = static_cast<clap_beattime>(std::floor(p.beats / 4) * 4 * CLAP_BEATTIME_FACTOR);
-    transport_.bar_number = static_cast<int32_t>(std::floor(p.beats / 4));
+    // a bar of the metre, in quarter notes
+    const double bar = transport_.tsig_num * 4.0 / transport_.tsig_denom;
+    transport_.bar_start = static_cast<clap_beattime>(std::llround(std::floor(p.beats / bar) * bar * CLAP_BEATTIME_FACTOR));
+    transport_.bar_number = static_cast<int32_t>(std::floor(p.beats / bar));
     playing_ = p.playing;
     positionSent_ = true;
+}
+
+void Plugin::setMetre(int beatsPerBar, int beatUnit)
+{
+    transport_.tsig_num = static_cast<uint16_t>(beatsPerBar);
+    transport_.tsig_denom = static_cast<uint16_t>(beatUnit);
 }
 
 uint32_t Plugin::eventCount(const clap_input_events *list)

@@ -6,8 +6,10 @@
 // transport events, and the state saved and loaded as a session does.
 // The CLAP headers are the ones DPF ships.
 #include <clap/entry.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/host.h>
 #include <clap/plugin-factory.h>
 #include <clap/process.h>
@@ -55,6 +57,7 @@ public:
     std::string text(const char *name, double value) const;  // as the host shows the value
     void set(const char *name, double value);  // sent with the next process()
     void sendPosition(const Position &position);
+    void setMetre(int beatsPerBar, int beatUnit);  // 4/4 until set
     // A note on the note port at `frame` of the next process(), as a CLAP
     // note event or as a MIDI message.
     void sendNote(uint32_t frame, bool on, int16_t key, int16_t channel = 0);
@@ -66,8 +69,13 @@ public:
     std::string saveState() const;
     void loadState(const std::string &saved);
 
+    // For a window of the plugin's: its own extensions, and the host's
+    // window and timer support.
+    const void *pluginExtension(const char *id) const { return plugin_->get_extension(plugin_, id); }
+    const clap_plugin *plugin() const { return plugin_; }
+
 private:
-    static const void *extension(const clap_host *, const char *) { return nullptr; }
+    static const void *extension(const clap_host *, const char *id);
     static void request(const clap_host *) {}
     static uint32_t eventCount(const clap_input_events *list);
     static const clap_event_header *eventAt(const clap_input_events *list, uint32_t index);

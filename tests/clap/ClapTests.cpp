@@ -3,8 +3,10 @@
 // and transport events, and the state.
 #include "ClapHost.h"
 #include "Parameters.h"
+#include "RampTrace.h"
 #include "Noise.h"
 #include "RampTrace.h"
+#include "SongChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,87 @@ TEST_P(Clap, ProcessTakesSettingsAndTheTransportsTempo)
     for (int ch = 0; ch < c.channels; ++ch) EXPECT_EQ(-1, firstDifference(in[ch], d[ch])) << "channel " << ch;
 }
 
+namespace {
+
+using songtest::TempoCase;
+
+class ClapTempo : public testing::TestWithParam<TempoCase> {};
+
+// Fast LFOs: a tempo 10 bpm off sounds otherwise.
+Plugin &withFastLfos(Plugin &fx, bool follow, double bpm)
+{
+    fx.set("Divisor LFO rate", 16);
+    fx.set("Divisor LFO depth", 1);
+    fx.set("Take LFO rate", 12);
+    fx.set("Take LFO depth", 0.5);
+    fx.set("Follow host tempo", follow);
+    fx.set("Tempo", bpm);
+    return fx;
+}
+
+} // namespace
+
+// CLAP passes the host's tempo as it comes, not a number too: then the
+// Tempo parameter counts, as when the host sends none. The LFOs follow the
+// tempo Tempo in use shows, as if set by hand, and one not a number is 120.
+TEST_P(ClapTempo, LfosFollowTheTempoTheOutputShows)
+{
+    const TempoCase c = GetParam();
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, kRate), byHand(module, kCases[0].id, kRate), off(module, kCases[0].id, kRate);
+    withFastLfos(fx, c.follow, c.ownBpm);
+    withFastLfos(byHand, false, c.inUse);
+    withFastLfos(off, false, c.inUse - 10);
+    if (c.hostBpm != 0) fx.sendPosition({false, 0, c.hostBpm});
+    const std::vector<std::vector<float>> in = {noise(kRate * 3, 4)};
+    const std::vector<float> out = fx.process(in, 512)[0];
+    EXPECT_EQ(c.inUse, fx.get("Tempo in use"));
+    EXPECT_EQ(-1, firstDifference(byHand.process(in, 512)[0], out));
+    EXPECT_NE(-1, firstDifference(off.process(in, 512)[0], out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, ClapTempo,
+                         testing::Values(TempoCase{"host's tempo", true, 140, 100, 140},
+                                         TempoCase{"host's tempo not a number: own tempo", true, NAN, 100, 100},
+                                         TempoCase{"host's tempo not a number, own at the factory's", true, NAN, 120, 120},
+                                         TempoCase{"own tempo not a number: 120", false, 140, NAN, 120},
+                                         TempoCase{"host's tempo infinite: held at 999", true, INFINITY, 100, 999},
+                                         TempoCase{"host's tempo 1e300: held at 999", true, 1e300, 100, 999}));
+
+namespace {
+
+struct MetreCase {
+    int beatsPerBar, beatUnit;
+    int takeLength;  // samples at 48 kHz and 120 bpm
+};
+
+void PrintTo(const MetreCase &c, std::ostream *os) { *os << c.beatsPerBar << "/" << c.beatUnit; }
+
+class BarTake : public testing::TestWithParam<MetreCase> {};
+
+} // namespace
+
+// A take of "1 bar" lasts a bar of the host's metre, its beats counted in
+// quarter notes as CLAP's tempo counts them: 7/8 is three and a half.
+TEST_P(BarTake, LastsABarOfTheHostsMetre)
+{
+    const MetreCase c = GetParam();
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, kRate);
+    fx.set("Take in note values", params::kNoteValueCount - 1);
+    fx.set("Divisor", 2);
+    fx.set("Take LFO depth", 0);
+    fx.setMetre(c.beatsPerBar, c.beatUnit);
+    fx.sendPosition({false, 0, 120});
+    const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(fx.process({ramp(48000 * 8)}, 512)[0]));
+    ASSERT_GE(takes.size(), 2u);
+    for (const pdtest::Take &t : takes) EXPECT_NEAR(c.takeLength, t.length, 1) << "the take at " << t.start;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metres, BarTake,
+                         testing::Values(MetreCase{4, 4, 96000}, MetreCase{3, 4, 72000}, MetreCase{7, 8, 84000},
+                                         MetreCase{6, 8, 72000}));
+
 // An instance that loads another's state plays what it plays, random
 // shapes and settings alike; two instances without it differ.
 TEST_P(Clap, StateRestoresSettingsAndTheRandomSeed)
@@ -221,7 +304,9 @@ TEST_P(Clap, StateRestoresSettingsAndTheRandomSeed)
 }
 
 // Locked to the song through CLAP's transport: the same passage from the
-// same position sounds the same after playing elsewhere.
+// same position sounds the same after playing elsewhere, once the join into
+// it from what played before is over (a join lasts 6 % of a slice at most:
+// here under 250 samples).
 TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
 {
     const Case c = GetParam();
@@ -241,9 +326,12 @@ TEST_P(Clap, SamePassageIsBitIdenticalAfterARelocate)
         }
         return outs[0];
     };
+    const long pastTheJoin = 1000;
     const std::vector<float> first = playFrom(8);
     playFrom(30);
-    EXPECT_EQ(-1, firstDifference(first, playFrom(8)));
+    const std::vector<float> again = playFrom(8);
+    EXPECT_EQ(-1, firstDifference(std::vector<float>(first.begin() + pastTheJoin, first.end()),
+                                  std::vector<float>(again.begin() + pastTheJoin, again.end())));
 }
 
 // Values past a parameter's range, which CLAP hands the plugin as they
@@ -281,6 +369,46 @@ TEST_P(Clap, ValuesPastTheRangeGiveTheNearestSetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Clap, testing::ValuesIn(kCases));
+
+namespace {
+
+// A CLAP host hands the plugin its transport with every block: the song's
+// own position each time, or only where it changes (play starting, a jump,
+// a new tempo), rolling on at the tempo last sent in between. A tempo that
+// changes inside a block shows from the next one.
+std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
+                            songtest::Look look)
+{
+    Module module(kFiles[0]);
+    Plugin fx(module, kCases[0].id, songtest::kRate);
+    if (look != songtest::Look::factory) fx.set("Take LFO depth", 0);
+    if (look == songtest::Look::beatSquare) {
+        fx.set("Divisor", 8);
+        fx.set("Take length", 400);
+        fx.set("Divisor LFO shape", 2);
+        fx.set("Divisor LFO rate", 7);
+        fx.set("Divisor LFO depth", 1);
+    }
+    const int64_t samples = static_cast<int64_t>(in.size());
+    const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
+    std::vector<float> out(in.size());
+    double sentBpm = 0;
+    for (size_t b = 0; b < starts.size(); ++b) {
+        const int64_t t0 = starts[b], n = (b + 1 < starts.size() ? starts[b + 1] : samples) - t0;
+        const bool jump = b == 0 || at[t0] != at[t0 - 1] + 1;
+        const double bpm = song.bpmAt(at[t0]);
+        if (sends == songtest::Sends::everyBlock || jump || bpm != sentBpm) {
+            fx.sendPosition({true, song.beatsAt(at[t0]), bpm});
+            sentBpm = bpm;
+        }
+        fx.process({in.data() + t0}, {out.data() + t0}, static_cast<uint32_t>(n));
+    }
+    return out;
+}
+
+} // namespace
+
+RITORNEL_SONG_CHANGE_TESTS(playSong);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // for: two engines get the same long random sequence of settings, block
 // sizes and inputs, one through doTheProcess and one through the loop below,
 // and must give the same output and state to the bit.
+#include "Crossfade.h"
 #include "DenormalMode.h"
 #include "EngineRig.h"
 #include "FloatBits.h"
@@ -333,6 +334,47 @@ TEST(Crossfade, OldMaterialOneSampleAheadIsReadBeforeItIsRecordedOver)
     expectSameBlock(pair, in, false, 1, "the new take");
     ASSERT_EQ(pair.plain.state().prevSliceLength, 1);
     EXPECT_GT(pair.plain.state().crossfadeLength, 2);
+}
+
+// A take restarted where a slice is replaying: the next sample starts a
+// take that records from the buffer's start, and its first slice joins the
+// samples the old slice would have read next; a take restarted while its
+// slice plays the input live goes on into the new take's input unjoined.
+TEST(RestartTake, JoinsWhatTheSliceWouldHaveReadNext)
+{
+    Pair pair;
+    pair.restart(15);
+    Script script{std::mt19937(15)};
+    long clock = 0;
+    std::vector<float> in(64);
+    bool joined = false, live = false;
+    for (int b = 0; b < 400 && !(joined && live) && !testing::Test::HasFailure(); ++b) {
+        for (float &x : in) x = float(++clock);  // a ramp: each sample tells where it was recorded
+        expectSameBlock(pair, in, false, unsigned(script.random()), "block " + std::to_string(b));
+        const RepeatEngine::State &s = pair.plain.state();
+        const int32_t followed = s.readIndex, recorded = s.writeIndex;
+        if (b < 80 || (followed == recorded ? live : joined)) continue;  // a take recorded, then one of each
+        const float next = s.audioBuffer[followed];
+        for (RepeatEngine *fx : {&pair.engine, &pair.plain}) fx->restartTake();
+        for (float &x : in) x = float(++clock);
+        std::vector<float> engineOut, plainOut;
+        processBoth(pair, in, false, 1, engineOut, plainOut);
+        ASSERT_EQ(0, std::memcmp(engineOut.data(), plainOut.data(), in.size() * sizeof(float))) << "block " << b;
+        expectSameState(pair.engine.state(), pair.plain.state());
+        ASSERT_EQ(in.front(), s.audioBuffer[0]) << "the new take records from the start";
+        if (followed == recorded) {
+            live = true;
+            EXPECT_EQ(in.front(), engineOut.front()) << "live input goes on";
+            continue;
+        }
+        joined = true;
+        ASSERT_EQ(followed, s.prevSliceLength);
+        ASSERT_GT(s.crossfadeLength, 0);
+        const crossfade::Start gains = crossfade::startFor(s.crossfadeLength);
+        EXPECT_NEAR(next * gains.oldGain + in.front() * gains.newGain, engineOut.front(), 1e-6 * clock)
+            << "the join starts from what the slice would have read next";
+    }
+    EXPECT_TRUE(joined && live);
 }
 
 TEST_P(Equivalence, LongRandomSequenceMatchesThePlainLoopToTheBit)

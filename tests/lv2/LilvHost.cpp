@@ -158,30 +158,39 @@ float Instance::get(const char *symbol) const { return controls_[portIndex(symbo
 
 void Instance::sendPosition(const Position &p)
 {
+    // the bar and beat the host counts; none for a tempo no host sends
+    double beats = p.frame / static_cast<double>(sampleRate_) * p.bpm / 60.0;
+    if (!(std::fabs(beats) < 1e15)) beats = 0;
+    const Bars bars = {beats, 4, 4};
+    sendPosition(p, 0, &bars);
+}
+
+void Instance::sendPosition(const Position &p, uint32_t offset, const Bars *bars)
+{
     if (!hasTransport_) throw std::runtime_error("this plugin has no transport port");
     LV2_Atom_Sequence *seq = reinterpret_cast<LV2_Atom_Sequence *>(events_.data());
     // append to the sequence the next run() reads
     lv2_atom_forge_set_buffer(&forge_, events_.data() + sizeof(LV2_Atom) + seq->atom.size,
                               events_.size() - sizeof(LV2_Atom) - seq->atom.size);
     const uint32_t start = static_cast<uint32_t>(forge_.offset);
-    // the bar and beat the host counts; none for a tempo no host sends
-    double beats = p.frame / static_cast<double>(sampleRate_) * p.bpm / 60.0;
-    if (!(std::fabs(beats) < 1e15)) beats = 0;
-    lv2_atom_forge_frame_time(&forge_, 0);
+    lv2_atom_forge_frame_time(&forge_, offset);
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge_, &object, 0, urids_.map(LV2_TIME__Position));
     lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__frame));
     lv2_atom_forge_long(&forge_, p.frame);
     lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__speed));
     lv2_atom_forge_float(&forge_, p.rolling ? 1.0f : 0.0f);
-    lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__bar));
-    lv2_atom_forge_long(&forge_, static_cast<int64_t>(beats / 4));
-    lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__barBeat));
-    lv2_atom_forge_float(&forge_, static_cast<float>(std::fmod(beats, 4.0)));
-    lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatUnit));
-    lv2_atom_forge_int(&forge_, 4);
-    lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatsPerBar));
-    lv2_atom_forge_float(&forge_, 4.0f);
+    if (bars) {
+        const double perBar = bars->beatsPerBar;
+        lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__bar));
+        lv2_atom_forge_long(&forge_, static_cast<int64_t>(std::floor(bars->beats / perBar)));
+        lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__barBeat));
+        lv2_atom_forge_float(&forge_, static_cast<float>(bars->beats - std::floor(bars->beats / perBar) * perBar));
+        lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatUnit));
+        lv2_atom_forge_int(&forge_, bars->beatUnit);
+        lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float(&forge_, static_cast<float>(perBar));
+    }
     lv2_atom_forge_key(&forge_, urids_.map(LV2_TIME__beatsPerMinute));
     lv2_atom_forge_float(&forge_, p.bpm);
     lv2_atom_forge_pop(&forge_, &object);

@@ -62,14 +62,26 @@ public:
     void set(const char *symbol, float value);
     float get(const char *symbol) const;  // an input's value or an output's last
     int channels() const { return static_cast<int>(in_.size()); }
-    // The host's transport, sent at the start of the next run().
+    // The host's transport, sent at the start of the next run(), in 4/4,
+    // the bars and beats counted from the frame at this tempo.
     void sendPosition(const Position &position);
+    // The same `offset` frames into the next run(), with the song position
+    // in beats and the metre, or with the frame alone (`bars` null).
+    struct Bars {
+        double beats;
+        int beatsPerBar, beatUnit;
+    };
+    void sendPosition(const Position &position, uint32_t offset, const Bars *bars);
     // The plugin's state as a DAW saves it in a session, and restored.
     std::string saveState();
     void restoreState(const std::string &saved);
     // A preset of the bundle, by its label.
     void loadPreset(const char *label);
     std::vector<std::string> presetLabels() const;
+    // What the plugin's window is given to reach this instance.
+    LilvInstance *lilv() const { return instance_; }
+    const LilvPlugin *plugin() const { return plugin_; }
+    LV2_URID_Map *uridMap() { return urids_.feature(); }
     // Runs one block of `n` samples per channel.
     void run(const std::vector<const float *> &in, const std::vector<float *> &out, int n);
     // Runs a whole signal through in blocks of `block`.

@@ -7,6 +7,7 @@
 #include "LilvHost.h"
 #include "Parameters.h"
 #include "RampTrace.h"
+#include "SongChecks.h"
 #include "Noise.h"
 
 #include <gtest/gtest.h>
@@ -348,15 +349,7 @@ INSTANTIATE_TEST_SUITE_P(HostBlocks, BetweenRuns, testing::Values(1, 37, 64, 100
 
 namespace {
 
-struct TempoCase {
-    const char *what;
-    bool follow;
-    float hostBpm;  // 0: the host sends no transport
-    float ownBpm;
-    float inUse;
-};
-
-void PrintTo(const TempoCase &c, std::ostream *os) { *os << c.what; }
+using songtest::TempoCase;
 
 class TempoInUse : public testing::TestWithParam<TempoCase> {};
 
@@ -388,7 +381,7 @@ TEST_P(TempoInUse, LfosFollowTheTempoTheOutputShows)
     for (int at = 0; at < samples; at += block) {
         // the transport stands still at the song's start: the sound starts
         // as it does without one
-        if (c.hostBpm > 0) fx.sendPosition({false, 0, c.hostBpm});
+        if (c.hostBpm > 0) fx.sendPosition({false, 0, static_cast<float>(c.hostBpm)});
         const int n = std::min(block, samples - at);
         fx.run({in.data() + at}, {out.data() + at}, n);
         byHand.run({in.data() + at}, {reference.data() + at}, n);
@@ -407,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Tempos, TempoInUse,
                                          TempoCase{"fast host", true, 900, 120, 900},
                                          TempoCase{"below 20 bpm held at 20", true, 10, 120, 20},
                                          TempoCase{"above 999 bpm held at 999", true, 5000, 120, 999},
-                                         TempoCase{"own tempo of 20 bpm", false, 150, 20, 20}));
+                                         TempoCase{"own tempo of 20 bpm", false, 150, 20, 20},
+                                         TempoCase{"own tempo above 999 held at 999", false, 150, 5000, 999}));
 
 namespace {
 
@@ -420,6 +414,14 @@ std::vector<float> playFrom(Instance &fx, int64_t from, const std::vector<float>
         fx.run({in.data() + at}, {out.data() + at}, std::min<int>(block, static_cast<int>(in.size() - at)));
     }
     return out;
+}
+
+// One block with the transport stopped: the next position sent starts play.
+void stop(Instance &fx)
+{
+    std::vector<float> silence(64);
+    fx.sendPosition({false, 0, 120});
+    fx.run({silence.data()}, {silence.data()}, 64);
 }
 
 const std::vector<Setting> kRandomLfos = {{"divisor_shape", 6}, {"divisor_rate", 12}, {"divisor_depth", 1},
@@ -474,6 +476,7 @@ TEST_P(LfoPhase, StartsFollowTheSongPosition)
     apply(fx, lfos);
     const int64_t start = 4 * 22050;
     const std::vector<float> first = playFrom(fx, start, in);
+    stop(fx);
     const std::vector<float> later = playFrom(fx, start + c.offset, in);
     if (c.same) EXPECT_EQ(-1, firstDifference(first, later));
     else EXPECT_NE(-1, firstDifference(first, later));
@@ -849,9 +852,14 @@ struct NoteCase {
     float value;       // the parameter's value
     float bpm;
     int takeLength;    // samples at 48 kHz
+    int beatsPerBar, beatUnit;  // the host's metre; 0: no transport, 4/4
 };
 
-void PrintTo(const NoteCase &c, std::ostream *os) { *os << c.note << " at " << c.bpm << " bpm"; }
+void PrintTo(const NoteCase &c, std::ostream *os)
+{
+    *os << c.note << " at " << c.bpm << " bpm";
+    if (c.beatsPerBar) *os << " in " << c.beatsPerBar << "/" << c.beatUnit;
+}
 
 class TakeInNotes : public testing::TestWithParam<NoteCase> {};
 
@@ -865,6 +873,8 @@ TEST_P(TakeInNotes, TakesLastTheNoteValueAtTheTempo)
     Instance fx(world(), kMono, 48000);
     apply(fx, {{"take_note", c.value}, {"bpm", c.bpm}, {"follow", 0}, {"divisor", 2}, {"take_depth", 0},
                {"take", 1000}});
+    const Instance::Bars stopped = {0, c.beatsPerBar, c.beatUnit};
+    if (c.beatsPerBar) fx.sendPosition({false, 0, 100}, 0, &stopped);
     const Signals out = fx.process({ramp(48000 * 8)}, 512);
     const std::vector<pdtest::Take> takes = pdtest::takesOf(pdtest::slicesOf(out[0]));
     ASSERT_GE(takes.size(), 2u);
@@ -872,10 +882,89 @@ TEST_P(TakeInNotes, TakesLastTheNoteValueAtTheTempo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, TakeInNotes,
-                         testing::Values(NoteCase{"off: the take length in ms", 0, 120, 48000},
-                                         NoteCase{"1/4", 9, 120, 24000}, NoteCase{"1/4", 9, 100, 28800},
-                                         NoteCase{"1/8 triplet", 5, 120, 8000}, NoteCase{"1/4 dotted", 10, 90, 48000},
-                                         NoteCase{"1 bar", 14, 120, 96000}));
+                         testing::Values(NoteCase{"off: the take length in ms", 0, 120, 48000, 0, 0},
+                                         NoteCase{"1/4", 9, 120, 24000, 0, 0}, NoteCase{"1/4", 9, 100, 28800, 0, 0},
+                                         NoteCase{"1/8 triplet", 5, 120, 8000, 0, 0},
+                                         NoteCase{"1/4 dotted", 10, 90, 48000, 0, 0},
+                                         NoteCase{"9.6, the nearest: 1/4 dotted", 9.6f, 120, 36000, 0, 0},
+                                         NoteCase{"14.6, past the last: 1 bar", 14.6f, 120, 96000, 0, 0},
+                                         NoteCase{"1 bar", 14, 120, 96000, 0, 0}, NoteCase{"1 bar", 14, 120, 96000, 4, 4},
+                                         NoteCase{"1 bar", 14, 120, 72000, 3, 4}, NoteCase{"1 bar", 14, 120, 84000, 7, 8},
+                                         NoteCase{"1 bar", 14, 90, 96000, 6, 8}));
+
+namespace {
+
+// LV2 lets a host send its position only where it changes, the plugin
+// rolling it on itself in between; a change inside a block goes at its
+// frame within the block.
+std::vector<float> playSongSending(const HostSong &song, const std::vector<float> &in, int block,
+                                   songtest::Sends sends, songtest::Look look, bool framesAloneAtJumps)
+{
+    Instance fx(world(), kMono, songtest::kRate);
+    if (look != songtest::Look::factory) fx.set("take_depth", 0);
+    if (look == songtest::Look::beatSquare)
+        apply(fx, {{"divisor", 8}, {"take", 400}, {"divisor_shape", 2}, {"divisor_rate", 7}, {"divisor_depth", 1}});
+    const int64_t samples = static_cast<int64_t>(in.size());
+    const std::vector<int64_t> at = song.frames(samples), starts = song.blockStarts(samples, block);
+    std::vector<float> out(in.size());
+    for (size_t b = 0; b < starts.size(); ++b) {
+        const int64_t t0 = starts[b], n = (b + 1 < starts.size() ? starts[b + 1] : samples) - t0;
+        const bool jump = b == 0 || at[t0] != at[t0 - 1] + 1;
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t f = at[t0 + k];
+            const bool stepped = song.rampLength == 0 && song.bpmAt(f) != song.bpmAt(f - 1);
+            const bool ramping = song.bpmAt(f) != song.bpmAt(f - 1) || song.bpmAt(f) != song.bpmAt(f + 1);
+            const bool send = sends == songtest::Sends::everyBlock ? k == 0
+                                                                   : (k == 0 && (jump || ramping)) || (k > 0 && stepped);
+            if (!send) continue;
+            const Instance::Bars bars = {song.beatsAt(f), song.beatsPerBar, song.beatUnit};
+            const bool frameAlone = framesAloneAtJumps && jump && b > 0;
+            fx.sendPosition({true, f, static_cast<float>(song.bpmAt(f))}, static_cast<uint32_t>(k),
+                            frameAlone ? nullptr : &bars);
+        }
+        fx.run({in.data() + t0}, {out.data() + t0}, static_cast<int>(n));
+    }
+    return out;
+}
+
+std::vector<float> playSong(const HostSong &song, const std::vector<float> &in, int block, songtest::Sends sends,
+                            songtest::Look look)
+{
+    return playSongSending(song, in, block, sends, look, false);
+}
+
+} // namespace
+
+RITORNEL_SONG_CHANGE_TESTS(playSong);
+
+namespace {
+
+class FrameAlone : public testing::TestWithParam<std::tuple<songtest::Case, int>> {};
+
+std::vector<songtest::Case> jumpCases()
+{
+    std::vector<songtest::Case> jumps;
+    for (const songtest::Case &c : songtest::cases())
+        if (c.song.loopEnd > 0 || c.song.relocateAfter >= 0) jumps.push_back(c);
+    return jumps;
+}
+
+} // namespace
+
+// A host may send a jump as the frame alone, no bar and beat with it: the
+// plugin sees the jump, and the song position moved by as much as the frame.
+TEST_P(FrameAlone, JumpIsSeenAndTheSongMovesWithTheFrame)
+{
+    const HostSong song = std::get<0>(GetParam()).song;
+    const int block = std::get<1>(GetParam());
+    const std::vector<float> in = songtest::trackOf(song);
+    const std::vector<float> out = playSongSending(song, in, block, songtest::Sends::changes, songtest::Look::factory, true);
+    if (song.loopEnd > 0) songtest::expectLoopPassesAlike(song, out);
+    else songtest::expectRelocateLikeAStart(playSong, song, in, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, FrameAlone,
+                         testing::Combine(testing::ValuesIn(jumpCases()), testing::Values(64, 1000)));
 
 namespace {
 

@@ -53,7 +53,8 @@ target_prepare() {
 target_cmake_args() {
     printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$root/tools/toolchains/$triple.cmake" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v "$qemu");-L;$sysroot" \
-        "-DPD_EXECUTABLE=$build/bin/pd"
+        "-DPD_EXECUTABLE=$build/bin/pd" \
+        -DRITORNEL_PLUGIN_UI=OFF  # headless: the ARM root has no X11 or GL to link a window against
     # the native build the platform renders compare with, for the tests only
     if [ -z "$build_only" ]; then
         native_reference

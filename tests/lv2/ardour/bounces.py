@@ -2,7 +2,10 @@
 """Reads the bounces session.lua made: a, b and c (one passage before the
 session was saved, after it was reloaded, and after a relocate) must be
 equal to the bit; in d and e (from two start positions) the square divisor
-LFO must cut its long slices in the same half of every beat.
+LFO must cut its long slices in the same half of every beat; f (across a
+tempo step) must step no further from one sample to the next than g and h
+(the same passage at either tempo alone), whose steps are the joins' and
+alike.
 
 usage: bounces.py FOLDER"""
 import array
@@ -43,6 +46,11 @@ def first_half_share(name, folder):
     return matching / counted
 
 
+def largest_step(name, folder):
+    out = left(os.path.join(folder, name + ".wav"))
+    return max(abs(out[n] - out[n - 1]) for n in range(1, len(out)))
+
+
 def main(folder):
     a, b, c = (wav_data(os.path.join(folder, n + ".wav")) for n in "abc")
     failures = []
@@ -56,6 +64,14 @@ def main(folder):
     print(f"long slices in the first half of the beat: {d:.2f} from bar 3, {e:.2f} from a bar and a quarter beat later")
     if not (d > 0.9 or d < 0.1) or abs(d - e) > 0.1:
         failures.append("the LFO's phase against the beat depends on where play started")
+    f, g, h = (largest_step(n, folder) for n in "fgh")
+    print(f"largest step across the tempo step {f:.4f}; at 90 bpm alone {g:.4f}, at 140 alone {h:.4f}")
+    # where a join falls on the wave moves its steps by a few per cent; a
+    # hard restart steps up to five times as far
+    if max(g, h) > 1.05 * min(g, h):
+        failures.append("the passage steps further at one steady tempo than at the other: a restart")
+    if f > 1.05 * max(g, h):
+        failures.append("the tempo step steps further than the effect's own joins")
     for f in failures:
         print("FAIL: " + f)
     if not failures:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ardour 7 headless with the mono plugin as LV2 or VST3: a session with two
 # instances saved and reloaded with every setting and the sound restored,
-# the same passage bounced before and after a relocate bit-identical, and
-# the LFO phase against the beat the same from two start positions
+# the same passage bounced before and after a relocate bit-identical, the
+# LFO phase against the beat the same from two start positions, and a
+# bounce across a change in the tempo map as smooth as the effect's joins
 # (session.lua makes the bounces, bounces.py reads them). Ardour runs on its
 # dummy audio backend; the script installs Ardour when it is missing.
 # usage: run.sh lv2|vst3 PLUGIN_DIR (the build's plugins/)
@@ -20,7 +21,7 @@ fi
 export HOME=$work LV2_PATH=/usr/lib/lv2
 # the ramp source and the float WAV export preset, where Ardour looks for the user's
 mkdir -p "$work/.config/ardour7/scripts" "$work/.config/ardour7/export"
-cp "$here/ritornel_test_source.lua" "$work/.config/ardour7/scripts/"
+cp "$here/ritornel_test_source.lua" "$here/ritornel_test_sine.lua" "$work/.config/ardour7/scripts/"
 cp "$here/ritornel-float.preset" "$work/.config/ardour7/export/"
 if [ "$format" = lv2 ]; then
     LV2_PATH=$plugins/lv2:/usr/lib/lv2
@@ -52,9 +53,10 @@ fi
 # or without the plugin in the session (glibc finds its heap broken; 1 of 6
 # with the ramp source alone): a run that dies by a signal is run again, up
 # to 6 times; a run that finds a fault (FAIL) is not.
-for step in save load phase; do
+for step in save load phase tempo; do
     for attempt in 1 2 3 4 5 6; do
         [ "$step" = save ] && rm -rf "$work/session"
+        [ "$step" = tempo ] && rm -rf "$work/session-tempo"
         timeout 180 ardour7-lua "$here/session.lua" "$work/session" $step "$format" </dev/null >"$work/$step.log" 2>&1
         status=$?
         [ $status -gt 128 ] && [ $status -ne 137 ] && ! grep -q "^FAIL" "$work/$step.log" || break

@@ -6,8 +6,12 @@
 -- bounces the same passage (b.wav), relocates and plays elsewhere, bounces it
 -- once more (c.wav); "phase" opens it and bounces the first track alone from
 -- two start positions (d.wav from bar 3, e.wav a bar and a quarter beat
--- later) with the square divisor LFO at one cycle per beat.
--- usage: ardour7-lua session.lua FOLDER save|load|phase lv2|vst3
+-- later) with the square divisor LFO at one cycle per beat; "tempo" makes a
+-- session of its own, a sine through a Ritornel at the factory settings
+-- following the tempo map, and bounces 2 to 6 s with the tempo stepping from
+-- 90 to 140 bpm at 4 s (f.wav), and with 90 (g.wav) and 140 (h.wav) all
+-- through.
+-- usage: ardour7-lua session.lua FOLDER save|load|phase|tempo lv2|vst3
 local folder, step, format = arg[1], arg[2], arg[3]
 local id = format == "lv2" and "urn:ritornel:mono" or "Ritornel"
 local kind = format == "lv2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
@@ -162,6 +166,17 @@ local function load_presets(proc)
   print("ok: every preset loads")
 end
 
+-- a track's test source, the Lua script `source`, and a Ritornel after it
+local function source_and_plugin(s, t, source)
+  local src = ARDOUR.LuaAPI.new_luaproc(s, source)
+  if src:isnil() then fail("no " .. source) end
+  t:add_processor_by_index(src, 0, nil, true)
+  local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
+  if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
+  t:add_processor_by_index(p, 1, nil, true)
+  return p
+end
+
 AudioEngine:set_backend("None (Dummy)", "", "")
 if step == "save" then
   local s = create_session(folder, "ritornel", rate)
@@ -170,12 +185,7 @@ if step == "save" then
   local n = 0
   for t in tracks:iter() do
     n = n + 1
-    local source = ARDOUR.LuaAPI.new_luaproc(s, "Ritornel Test Source")
-    if source:isnil() then fail("no test source") end
-    t:add_processor_by_index(source, 0, nil, true)
-    local p = ARDOUR.LuaAPI.new_plugin(s, id, kind, "")
-    if p:isnil() then fail("Ardour cannot make " .. id .. " as " .. format) end
-    t:add_processor_by_index(p, 1, nil, true)
+    local p = source_and_plugin(s, t, "Ritornel Test Source")
     if n == 1 then
       check_defaults(p)
       check_menus(p)
@@ -187,6 +197,25 @@ if step == "save" then
   bounce(s, "a", 2 * rate, 2 * rate)
   s:save_state("", false, false, false, false, false)
   print("saved " .. n .. " tracks")
+  AudioEngine:stop(false)
+  os.exit(0)
+end
+
+if step == "tempo" then
+  local s = create_session(folder .. "-tempo", "tempo", rate)
+  if not s then fail("no session") end
+  local tracks = s:new_audio_track(1, 1, nil, 1, "sine", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+  for t in tracks:iter() do source_and_plugin(s, t, "Ritornel Test Sine") end
+  local function tempo_map(first, later)
+    local map = Temporal.TempoMap.write_copy()
+    map:set_tempo(Temporal.Tempo(first, first, 4), Temporal.timepos_t(0))
+    map:set_tempo(Temporal.Tempo(later, later, 4), Temporal.timepos_t(4 * rate))
+    Temporal.TempoMap.update(map)
+  end
+  for _, b in ipairs({{"f", 90, 140}, {"g", 90, 90}, {"h", 140, 140}}) do
+    tempo_map(b[2], b[3])
+    bounce(s, b[1], 2 * rate, 4 * rate)
+  end
   AudioEngine:stop(false)
   os.exit(0)
 end

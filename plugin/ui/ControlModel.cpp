@@ -1,0 +1,133 @@
+#include "ControlModel.h"
+
+#include "PluginFaces.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace ui {
+
+namespace {
+
+bool startsWith(const char *s, const char *prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool endsWith(const char *s, const char *suffix)
+{
+    const size_t n = std::strlen(s), m = std::strlen(suffix);
+    return n >= m && std::strcmp(s + n - m, suffix) == 0;
+}
+
+bool isLfoSetting(const char *symbol)
+{
+    return endsWith(symbol, "_rate") || endsWith(symbol, "_depth") || endsWith(symbol, "_shape");
+}
+
+} // namespace
+
+const char *sectionName(Section section)
+{
+    static const char *const names[] = {"Tempo", "Slices", "Take", "Divisor LFO", "Take LFO", "Output"};
+    static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(Section::count), "a name per section");
+    return names[static_cast<size_t>(section)];
+}
+
+ControlModel::ControlModel()
+{
+    for (uint32_t k = 0; k < count(); ++k) DISTRHO::describeParameter(k, parameters_[k]);
+}
+
+Face ControlModel::face(uint32_t index) const
+{
+    const Parameter &p = parameters_[index];
+    if ((p.hints & kParameterIsOutput) || p.designation != kParameterDesignationNull) return Face::hidden;
+    if (p.hints & kParameterIsBoolean) return Face::toggle;
+    if (p.enumValues.count > 0) return Face::menu;
+    return Face::knob;
+}
+
+Section ControlModel::section(uint32_t index) const
+{
+    const char *symbol = parameters_[index].symbol.buffer();
+    if (startsWith(symbol, "divisor_") && isLfoSetting(symbol)) return Section::divisorLfo;
+    if (startsWith(symbol, "take_") && isLfoSetting(symbol)) return Section::takeLfo;
+    if (std::strstr(symbol, "take")) return Section::take;
+    if (std::strstr(symbol, "divisor") || std::strstr(symbol, "slice")) return Section::slices;
+    if (std::strstr(symbol, "bpm") || std::strstr(symbol, "follow") || std::strstr(symbol, "tempo")) return Section::tempo;
+    return Section::output;
+}
+
+uint32_t ControlModel::indexOf(const char *symbol) const
+{
+    for (uint32_t k = 0; k < count(); ++k)
+        if (parameters_[k].symbol == symbol) return k;
+    return count();
+}
+
+float ControlModel::bounded(uint32_t index, float value) const
+{
+    const ParameterRanges &r = parameters_[index].ranges;
+    if (!(value >= r.min)) return r.min;  // not a number reads as the lower end
+    return value > r.max ? r.max : value;
+}
+
+float ControlModel::travelOf(uint32_t index, float value) const
+{
+    const Parameter &p = parameters_[index];
+    const float v = bounded(index, value);
+    if ((p.hints & kParameterIsLogarithmic) && p.ranges.min > 0)
+        return static_cast<float>(std::log(v / p.ranges.min) / std::log(p.ranges.max / p.ranges.min));
+    return p.ranges.max > p.ranges.min ? (v - p.ranges.min) / (p.ranges.max - p.ranges.min) : 0.0f;
+}
+
+float ControlModel::valueAt(uint32_t index, float travel) const
+{
+    const Parameter &p = parameters_[index];
+    const double t = travel < 0 ? 0 : travel > 1 ? 1 : travel;
+    double v;
+    if ((p.hints & kParameterIsLogarithmic) && p.ranges.min > 0)
+        v = p.ranges.min * std::pow(static_cast<double>(p.ranges.max) / p.ranges.min, t);
+    else
+        v = p.ranges.min + (static_cast<double>(p.ranges.max) - p.ranges.min) * t;
+    if (p.hints & kParameterIsInteger) v = std::floor(v + 0.5);
+    return bounded(index, static_cast<float>(v));
+}
+
+const char *ControlModel::entryLabel(uint32_t index, uint32_t entry) const
+{
+    return parameters_[index].enumValues.values[entry].label.buffer();
+}
+
+float ControlModel::entryValue(uint32_t index, uint32_t entry) const
+{
+    return parameters_[index].enumValues.values[entry].value;
+}
+
+uint32_t ControlModel::entryOf(uint32_t index, float value) const
+{
+    uint32_t best = 0;
+    for (uint32_t e = 1; e < entries(index); ++e)
+        if (std::fabs(entryValue(index, e) - value) < std::fabs(entryValue(index, best) - value)) best = e;
+    return best;
+}
+
+void ControlModel::format(uint32_t index, float value, char *text, size_t size) const
+{
+    const Parameter &p = parameters_[index];
+    switch (face(index)) {
+    case Face::toggle:
+        std::snprintf(text, size, "%s", value > 0.5f ? "On" : "Off");
+        return;
+    case Face::menu:
+        std::snprintf(text, size, "%s", entryLabel(index, entryOf(index, value)));
+        return;
+    default:
+        break;
+    }
+    const float magnitude = std::fabs(value);
+    const int decimals = (p.hints & kParameterIsInteger) ? 0 : magnitude < 1 ? 3 : magnitude < 10 ? 2 : magnitude < 100 ? 1 : 0;
+    if (p.unit.isEmpty()) std::snprintf(text, size, "%.*f", decimals, static_cast<double>(value));
+    else std::snprintf(text, size, "%.*f %s", decimals, static_cast<double>(value), p.unit.buffer());
+}
+
+} // namespace ui
