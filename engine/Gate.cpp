@@ -13,17 +13,18 @@ void RepeatEngine::setGate(float f)
 
 // The slice playing ends here and the take with it: the next sample starts a
 // new take, joined to what would have followed as every take is. Where the
-// output was the input alone, the take ends with its slice, as a slice that
-// covers its take does, and no join leads into the next one. The LFOs move
-// on over what the slice played.
+// output was the input alone (or a take from it is already due), the take
+// ends with its slice, as a slice that covers its take does, and no join
+// leads into the next one. The LFOs move on over what the slice played.
 void RepeatEngine::openGate()
 {
     const bool dry = gate.shut && gate.joinRemaining == 0;
     gate.shut = false;
     gate.joinRemaining = 0;
     openBuffer = audioBuffer;
+    if (!dry && takeLength > sliceLength) return restartTake();
     if (readIndex < sliceLength) sliceLength = readIndex;
-    takeLength = dry || takeLength <= sliceLength ? sliceLength : writeIndex;
+    takeLength = sliceLength;
 }
 
 // A take's first slice past its crossfade plays the input itself: the output
