@@ -25,6 +25,16 @@ namespace {
 // Samples enough for `takes` takes of `ms`, and some.
 int recordingFor(float ms, int takes) { return static_cast<int>(rate() * ms / 1000.0f) * takes + 500; }
 
+// A case's name as GoogleTest takes it for a test's name: '_' for every
+// character but letters and digits.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case> &info)
+{
+    std::string name = info.param.name;
+    for (char &ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
 // The lengths of the runs of one repeated output value, the first and the
 // last left out: where a take is shorter than its divisor, every sample of
 // it is its first recorded one.
@@ -90,12 +100,7 @@ TEST_P(TakeLength, IsTheCountOfItsSetting)
     EXPECT_EQ(takes[0].length, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, TakeLength, testing::ValuesIn(kTakeCases),
-                         [](const testing::TestParamInfo<TakeCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, TakeLength, testing::ValuesIn(kTakeCases), caseName<TakeCase>);
 
 // The slices of one take, as counted: `count` slices of `length`, the last
 // stretched to `last`, and the crossfades into each.
@@ -218,11 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, Crossfades,
     testing::Values(FadeCase{"steady defaults", {{5, 0}, {8, 0}}, 3, 81, 2, false},
                     FadeCase{"deep divisor LFO", {{2, 400}, {4, 12}, {5, 0.8f}, {6, 1}, {8, 0}}, 6, 400, 40, true}),
-    [](const testing::TestParamInfo<FadeCase> &info) {
-        std::string name = info.param.name;
-        for (char &ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    caseName<FadeCase>);
 
 // 250.5 ms in 4: at 44.1 kHz three slices of 2761 and the stretched 2764;
 // at 48 and 96 kHz the take divides by 4, so the third slice is the last two.

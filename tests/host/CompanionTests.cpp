@@ -21,23 +21,6 @@ namespace {
 const int kSamples = 4096;
 const int kGlideSamples = 2048;  // past the 20 ms glide of the mix gains at any test rate
 
-void collectEffects(t_object *canvas, std::vector<RepeatEngine *> &found)
-{
-    for (t_gobj *g = subpatchOf(canvas)->gl_list; g; g = g->g_next) {
-        const std::string kind = pd_class(&g->g_pd)->c_name->s_name;
-        if (kind == "ritornel~") found.push_back(effectOf(reinterpret_cast<t_object *>(g)));
-        if (kind == "canvas") collectEffects(reinterpret_cast<t_object *>(g), found);
-    }
-}
-
-// every ritornel~ inside an abstraction, in box order, and inside what it holds
-std::vector<RepeatEngine *> effectsInside(t_object *abstraction)
-{
-    std::vector<RepeatEngine *> found;
-    collectEffects(abstraction, found);
-    return found;
-}
-
 // A ramp into the abstraction under test, into a plain ritornel~ beside it,
 // and straight into an array: the wet and dry references.
 struct MixRig {

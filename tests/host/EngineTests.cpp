@@ -18,7 +18,7 @@ float hostRate() { return sys_getsr(); }
 
 } // namespace
 
-TEST(Engine, BufferIsMadeAtTheFirstBlockForTheHostRate)
+TEST(Engine, BufferIsMadeAtTheDspStartForTheHostRate)
 {
     Rig rig(64);
     ASSERT_EQ(rig.fx().audioBuffer, nullptr);

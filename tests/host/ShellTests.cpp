@@ -115,8 +115,6 @@ TEST(Creation, ObjectsSitAtTheirOwnAlignment)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(objectOf(patch.object(box))) % alignof(ritornel), 0u) << "box " << box;
 }
 
-// A box made while Pd stands at one rate and first run at another takes the
-// rate of its first block: what a box takes at its creation counts for nothing.
 TEST(Inlets, ConnectionIntoTheNinthInletWorksAndIntoATenthIsRefused)
 {
     Patch patch("#X obj 10 10 f;\n#X obj 10 40 ritornel~;\n");

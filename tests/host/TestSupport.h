@@ -3,11 +3,11 @@
 
 // Small helpers that many of the in-host tests share.
 #include "FloatBits.h"
+#include "PdInternals.h"
 #include "Rig.h"
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
+#include <string>
 #include <vector>
 
 namespace pdtest {
@@ -28,6 +28,21 @@ inline std::vector<float> storedOf(const RepeatEngine::State &fx)
 }
 
 inline std::vector<float> storedOf(const RepeatEngine &engine) { return storedOf(engine.state()); }
+
+// Every ritornel~ a box is or holds, in an abstraction or a subpatch and in
+// theirs in turn, in box order.
+inline std::vector<RepeatEngine *> effectsInside(t_object *box)
+{
+    const std::string kind = class_getname(pd_class(&box->te_pd));
+    if (kind == "ritornel~") return {effectOf(box)};
+    std::vector<RepeatEngine *> found;
+    if (kind != "canvas") return found;
+    for (t_gobj *g = subpatchOf(box)->gl_list; g; g = g->g_next) {
+        const std::vector<RepeatEngine *> inner = effectsInside(reinterpret_cast<t_object *>(g));
+        found.insert(found.end(), inner.begin(), inner.end());
+    }
+    return found;
+}
 
 } // namespace pdtest
 

@@ -5,6 +5,7 @@
 #include "PdHarness.h"
 #include "PdInternals.h"
 #include "Soundness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,10 @@ std::vector<Box> boxes()
             {"ritornel-stereo~", {0, 1, 11}, wrongMix}};
 }
 
-void collect(_glist *canvas, std::vector<RepeatEngine *> &found)
+std::vector<Settings> settingsInside(t_object *box)
 {
-    for (t_gobj *g = canvas->gl_list; g; g = g->g_next) {
-        const std::string kind = pd_class(&g->g_pd)->c_name->s_name;
-        if (kind == "ritornel~") found.push_back(effectOf(reinterpret_cast<t_object *>(g)));
-        if (kind == "canvas") collect(subpatchOf(reinterpret_cast<t_object *>(g)), found);
-    }
-}
-
-std::vector<Settings> settingsInside(_glist *canvas)
-{
-    std::vector<RepeatEngine *> found;
-    collect(canvas, found);
     std::vector<Settings> all;
-    for (const RepeatEngine *fx : found) all.push_back(settingsOf(fx->state()));
+    for (const RepeatEngine *fx : effectsInside(box)) all.push_back(settingsOf(fx->state()));
     return all;
 }
 
@@ -88,7 +78,7 @@ TEST(UnwantedMessages, EachGetsOneErrorLineInTheBoxsWordsAndChangesNothing)
             all.insert(all.end(), box.ownUnwanted.begin(), box.ownUnwanted.end());
             for (const Unwanted &u : all) {
                 SCOPED_TRACE(std::string(box.name) + " inlet " + std::to_string(inlet) + " " + u.got);
-                const std::vector<Settings> before = settingsInside(p.canvas());
+                const std::vector<Settings> before = settingsInside(p.object(0));
                 ASSERT_FALSE(before.empty());
                 ConsoleCapture console;
                 sendMessage("um_in", u.selector, u.args);
@@ -104,7 +94,7 @@ TEST(UnwantedMessages, EachGetsOneErrorLineInTheBoxsWordsAndChangesNothing)
                         EXPECT_TRUE(contains(lines[0], name + ",") || contains(lines[0], name + " (")) << name;
                     }
                 }
-                EXPECT_EQ(settingsInside(p.canvas()), before);
+                EXPECT_EQ(settingsInside(p.object(0)), before);
             }
         }
     }
