@@ -23,15 +23,27 @@ unwritable_folder() {
     if [ "$(id -u)" = 0 ]; then echo /sys; else mkdir -p locked && chmod 555 locked && echo "$work/locked"; fi
 }
 # pid of the child of process $1 whose command line matches the pattern $2
-# (by its arguments: under an emulator Pd's process bears the emulator's name)
+# (by its arguments: under an emulator Pd's process bears the emulator's name);
+# with a third argument, of every such child
 child_of() {
-    local stat pid comm state ppid rest
+    local stat pid comm state ppid rest found=1
     for stat in /proc/[0-9]*/stat; do
         read -r pid comm state ppid rest 2>/dev/null <"$stat" || continue
         [ "$ppid" = "$1" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qE -- "$2" &&
-            { echo "$pid"; return 0; }
+            { echo "$pid"; found=0; [ -n "${3:-}" ] || return 0; }
     done
-    return 1
+    return $found
+}
+
+# where process $1 and its children are: state, the kernel function each one
+# waits in and its kernel stack (readable as root), to tell a hang from a stall
+where_is() {
+    local pid
+    for pid in "$1" $(child_of "$1" . all); do
+        printf '%s %s waits in %s; ' "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" \
+            "$(awk '/^State:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" "$(cat "/proc/$pid/wchan" 2>/dev/null)"
+        tr '\n' ' ' 2>/dev/null <"/proc/$pid/stack"
+    done
 }
 
 # in_pd MESSAGES FRAMES OUT: in.wav through ritornel~ in Pd, the settings sent
@@ -393,7 +405,8 @@ interrupt)
         kill -STOP "$worker"
         if [ "$target" = group ]; then kill -"$name" -- -"$renderer_pid"; else kill -"$name" "$renderer_pid"; fi
         for _ in $(seq 200); do kill -0 "$renderer_pid" 2>/dev/null || break; sleep 0.05; done
-        kill -0 "$renderer_pid" 2>/dev/null && { kill -9 "$renderer_pid"; fail "$name: the renderer goes on"; }
+        kill -0 "$renderer_pid" 2>/dev/null && { stuck=$(where_is "$renderer_pid"); kill -9 "$renderer_pid";
+            fail "$name during $child: the renderer goes on 10 s after the signal: $stuck"; }
         wait "$renderer_pid"
         got=$?
         [ "$got" = $((128 + $(kill -l "$name"))) ] || fail "$name during $child: exit status $got: $(cat message.txt)"
