@@ -2,6 +2,7 @@
 #define RITORNEL_CONTROLMODEL_H
 
 #include "Parameters.h"
+#include "Sections.h"
 
 #include "DistrhoPlugin.hpp"
 
@@ -14,10 +15,7 @@
 // way the effect works, from its symbol.
 namespace ui {
 
-enum class Section { tempo, slices, take, divisorLfo, takeLfo, output, count };
 enum class Face { knob, menu, toggle, hidden };
-
-const char *sectionName(Section section);
 
 class ControlModel {
 public:

@@ -5,6 +5,7 @@
 // scrolled, double-clicked to reset and typed (a right click, or digits
 // with the pointer on it, then Enter); menus open a list on a click.
 #include "ControlModel.h"
+#include "HeldNotes.h"
 #include "LiveDrawing.h"
 #include "LiveView.h"
 #include "PluginFaces.h"
@@ -28,7 +29,7 @@ using ui::Section;
 const uint kWidth = 960, kHeight = 560;  // fits a 1366 x 768 screen with a host's frame
 const uint kMinWidth = 720, kMinHeight = 440;
 const float kControlsHeight = 286, kHeaderHeight = 34, kMargin = 10;
-const float kCellWidth = 104, kCellHeight = 124;
+const float kCellWidth = 104, kCellHeight = 124, kLegendWidth = 72;
 const uint kDoubleClickMs = 350;
 const float kDragPixels = 240;  // a knob's full travel, ten times that with Shift
 
@@ -282,14 +283,17 @@ private:
         int sections = 0;
         for (const std::vector<uint32_t> &m : members) sections += m.empty() ? 0 : 1;
         if (columns == 0) return;
-        const float gap = 8;
-        const float cellWidth = std::fmin(kCellWidth * 1.4f, (w - 2 * kMargin - (sections - 1) * gap - sections * 8) / columns);
+        const bool legend = !members[static_cast<size_t>(Section::gate)].empty();
+        const float gap = 6, legendWidth = legend ? kLegendWidth : 0;
+        const float cellWidth =
+            std::fmin(kCellWidth * 1.4f, (w - 2 * kMargin - legendWidth - (sections - 1) * gap - sections * 8) / columns);
         float x = kMargin;
         for (size_t s = 0; s < static_cast<size_t>(Section::count); ++s) {
             const std::vector<uint32_t> &m = members[s];
             if (m.empty()) continue;
             const int cols = static_cast<int>((m.size() + 1) / 2);
-            const Box box = {x, top, cols * cellWidth + 8, kControlsHeight - kMargin};
+            const float extra = static_cast<Section>(s) == Section::gate ? legendWidth : 0;
+            const Box box = {x, top, cols * cellWidth + extra + 8, kControlsHeight - kMargin};
             beginPath();
             roundedRect(box.x, box.y, box.w, box.h, 4);
             fillColor(kSectionColor);
@@ -303,8 +307,57 @@ private:
                 cells_.push_back({cell, m[k]});
                 drawCell(cell, m[k]);
             }
+            if (extra > 0) drawKeyLegend({box.x + 4 + cols * cellWidth, box.y + 24, extra, 2 * kCellHeight});
             x += box.w + gap;
         }
+    }
+
+    // The keys that choose the slice in MIDI mode, from the mapping the
+    // plugin plays; dim in the other modes.
+    void drawKeyLegend(const Box &box)
+    {
+        const bool byMidi = std::lround(values_[params::kGateMode]) == params::kByMidi;
+        fontSize(12.5f);
+        fillColor(kText);
+        textAlign(ALIGN_LEFT | ALIGN_TOP);
+        text(box.x + 4, box.y + 2, "MIDI keys", nullptr);
+        fontSize(12);
+        fillColor(byMidi ? kTitle : kDim);
+        const float rowHeight = 16, top = box.y + 24;
+        for (int key = notemap::kSetKey; key <= notemap::kLastKey; ++key) {
+            const float y = top + (key - notemap::kSetKey) * rowHeight;
+            char name[16], slice[16];
+            keyName(key, name, sizeof name);
+            sliceOfKey(key, slice, sizeof slice);
+            textAlign(ALIGN_LEFT | ALIGN_TOP);
+            text(box.x + 4, y, name, nullptr);
+            textAlign(ALIGN_RIGHT | ALIGN_TOP);
+            text(box.x + box.w - 4, y, slice, nullptr);
+        }
+#if !defined(DISTRHO_PLUGIN_TARGET_CLAP)
+        // only the CLAP plugins take MIDI in; elsewhere MIDI mode stays dry
+        fontSize(11.5f);
+        fillColor(byMidi ? kAccent : kDim);
+        textAlign(ALIGN_LEFT | ALIGN_TOP);
+        textBox(box.x + 4, top + (notemap::kLastKey - notemap::kSetKey + 1) * rowHeight + 8, box.w - 8,
+                "MIDI: CLAP only", nullptr);
+#endif
+    }
+
+    // C3 is MIDI note 60; the mapping's first key stands for those below it
+    // too (an arrow down, in UTF-8), its last for those above (an arrow up).
+    static void keyName(int key, char *text, size_t size)
+    {
+        static const char *const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+        const char *range = key == notemap::kSetKey ? " \xe2\x86\x93" : key == notemap::kLastKey ? " \xe2\x86\x91" : "";
+        std::snprintf(text, size, "%s%d%s", names[key % 12], key / 12 - 2, range);
+    }
+
+    // The set divisor at the first key, a fraction of the take above it.
+    static void sliceOfKey(int key, char *text, size_t size)
+    {
+        if (key <= notemap::kSetKey) std::snprintf(text, size, "%s", "as set");
+        else std::snprintf(text, size, "1/%.0f", std::floor(static_cast<double>(notemap::divisorFor(key, 1))));
     }
 
     void drawCell(const Box &cell, uint32_t index)
@@ -368,18 +421,7 @@ private:
         roundedRect(b.x, b.y, b.w, b.h, 3);
         fillColor(kTrack);
         fill();
-        // a long label ("3 cycles / 4 beats") in a smaller size, down to 9
-        const float room = b.w - 20;
-        fontSize(12.5f);
-        Rectangle<float> bounds;
-        const float width = textBounds(0, 0, value, nullptr, bounds);
-        if (width > room) fontSize(std::fmax(9.0f, 12.5f * room / width));
-        fillColor(kTitle);
-        textAlign(ALIGN_LEFT | ALIGN_MIDDLE);
-        save();
-        scissor(b.x, b.y, b.w - 14, b.h);
-        text(b.x + 6, b.y + b.h / 2, value, nullptr);
-        restore();
+        drawMenuLabel(b, value);
         beginPath();  // the menu's arrow
         moveTo(b.x + b.w - 12, b.y + 11);
         lineTo(b.x + b.w - 4, b.y + 11);
@@ -387,6 +429,34 @@ private:
         closePath();
         fillColor(kAccent);
         fill();
+    }
+
+    // A long label ("3 cycles / 4 beats") in a smaller size, down to 10,
+    // and on two lines where that is still too wide for the box.
+    void drawMenuLabel(const Box &b, const char *value)
+    {
+        const float room = b.w - 20, largest = 12.5f, smallest = 10;
+        fontSize(largest);
+        Rectangle<float> bounds;
+        const float width = textBounds(0, 0, value, nullptr, bounds);
+        const float fitting = width > room ? largest * room / width : largest;
+        fillColor(kTitle);
+        save();
+        scissor(b.x, b.y, b.w - 14, b.h);
+        if (fitting >= smallest) {
+            fontSize(fitting);
+            textAlign(ALIGN_LEFT | ALIGN_MIDDLE);
+            text(b.x + 6, b.y + b.h / 2, value, nullptr);
+        } else {
+            fontSize(smallest);
+            textLineHeight(1.05f);
+            textAlign(ALIGN_LEFT | ALIGN_TOP);
+            float lines[4];
+            textBoxBounds(0, 0, room, value, nullptr, lines);
+            textBox(b.x + 6, b.y + (b.h - (lines[3] - lines[1])) / 2, room, value, nullptr);
+            textLineHeight(1);
+        }
+        restore();
     }
 
     void drawToggle(float cx, float cy, bool on)
