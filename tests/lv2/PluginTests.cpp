@@ -3,6 +3,7 @@
 // against ritornel~ in Pd getting the same messages between its blocks, the
 // transport's tempo, the dry/wet mix, the random shapes and memory that
 // runs out.
+#include "FloatBits.h"
 #include "HeapCount.h"
 #include "LilvHost.h"
 #include "Parameters.h"
@@ -33,12 +34,7 @@ namespace {
 
 typedef std::vector<std::vector<float>> Signals;
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using pdtest::bitsOf;
 
 // The first sample where two signals differ in their bits, or -1.
 long firstDifference(const std::vector<float> &a, const std::vector<float> &b)
