@@ -20,8 +20,8 @@
 #   target_cmake_args   the configure arguments, one per line
 #   target_test         runs the tests of the configured build in $build
 # and may use the helpers below ($root, $build, $jobs, need_packages,
-# private_apt, papt, debian_mirror, native_reference and $reference,
-# run_ctest, step).
+# private_apt, papt, debian_mirror, make_root, native_reference and
+# $reference, run_ctest, step, free_space).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -123,6 +123,26 @@ debian_mirror() {
           if (ok && uri != "") { print uri; exit } }')
     [ -n "$uri" ] || { echo "no Debian source for $codename in /etc/apt" >&2; return 1; }
     echo "$uri"
+}
+
+# free_space: the space left in the build folder's file system, as df says it.
+free_space() { df -h --output=avail "$build" | tail -1 | tr -d ' '; }
+
+# make_root RELEASE DIR PACKAGES: a minimal Debian RELEASE root in DIR, with
+# the comma-separated PACKAGES, made by debootstrap from the machine's mirror.
+# DIR appears only once it is whole. debootstrap reports a full disk as a
+# file it "couldn't download", so a failure also says how much space is left.
+make_root() {
+    local release=$1 dir=$2 packages=$3 mirror
+    mirror=$(debian_mirror)
+    rm -rf "$dir" "$dir.new"
+    debootstrap --variant=minbase --include="$packages" "$release" "$dir.new" "$mirror" \
+        >"$build/debootstrap.log" 2>&1 || {
+        tail -20 "$build/debootstrap.log"
+        echo "debootstrap of $release failed, see $build/debootstrap.log; $(free_space) left in $build" >&2
+        return 1
+    }
+    mv "$dir.new" "$dir"
 }
 
 # run_ctest DIR [ctest arguments]: the configured tests in DIR, in parallel.

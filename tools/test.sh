@@ -10,6 +10,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# A full disk shows up late and in other words (debootstrap "couldn't
+# download" a file it fetched), so a short one is named at the start.
+free_gb=$(df -BG --output=avail "$root" | tail -1 | tr -dc 0-9)
+[ "$free_gb" -ge 6 ] ||
+    echo "tools/test.sh: ${free_gb} GB free in $root; a whole run writes about 5 GB and fails where the disk fills" >&2
 bash "$root/tools/install-deps.sh" test clang libc++-dev libc++abi-dev llvm
 bash "$root/tools/build.sh" -DRITORNEL_TESTS=ON -DRITORNEL_MEMCHECK=ON -DRITORNEL_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")

@@ -14,6 +14,8 @@
 #   to the bit.
 # The build in $build is the product as a user builds it, whose render of
 # the demo the roots' are held against.
+# A root that passed its checks is removed at once: the three hold 3.5 GB.
+# One that failed stays, to be looked into.
 
 base=$build/base
 release=bookworm
@@ -25,16 +27,11 @@ target_packages() {
 
 target_prepare() {
     if [ ! -f "$base/.made" ]; then
-        local mirror
-        mirror=$(debian_mirror)
-        rm -rf "$base" "$base.new"
-        debootstrap --variant=minbase --include=libgtest-dev "$release" "$base.new" "$mirror" \
-            >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log"; return 1; }
+        make_root "$release" "$base" libgtest-dev
         # the machine's own package sources, its updates and security suites too
-        rm -f "$base.new/etc/apt/sources.list"
-        cp -r /etc/apt/sources.list* "$base.new/etc/apt/" 2>/dev/null || true
-        touch "$base.new/.made"
-        mv "$base.new" "$base"
+        rm -f "$base/etc/apt/sources.list"
+        cp -r /etc/apt/sources.list* "$base/etc/apt/" 2>/dev/null || true
+        touch "$base/.made"
     fi
     mkdir -p "$apt_cache"
     echo "Debian $(cat "$base/etc/debian_version") root in $base"
@@ -44,15 +41,21 @@ target_cmake_args() {
     printf '%s\n' -DRITORNEL_TESTS=OFF
 }
 
-# fresh_root DIR: a new copy of the base root in DIR.
-fresh_root() {
+# drop_root DIR: removes the root in DIR, unless something is still mounted
+# there (its /dev would go with it).
+drop_root() {
     local dir=$1
     if grep -q " $dir[/ ]" /proc/mounts; then
         echo "$dir still has mounts: unmount them first" >&2
         return 1
     fi
     rm -rf "$dir"
-    cp -a "$base" "$dir"
+}
+
+# fresh_root DIR: a new copy of the base root in DIR.
+fresh_root() {
+    drop_root "$1"
+    cp -a "$base" "$1"
 }
 
 # in_root SECONDS DIR SCRIPT: runs the bash SCRIPT as root in the root DIR,
@@ -123,6 +126,7 @@ demo_in_clean_root() {
     console=$(in_root 120 "$dir" 'cmake --install /root/ritornel/build --prefix /opt/ritornel >/dev/null
         cd /root/check && timeout 60 pd -nrt -batch -nosound -stderr -path /opt/ritornel/lib/pd/extra -open uses.pd 2>&1')
     made_boxes "installed into /opt/ritornel" "$console"
+    drop_root "$dir"
 }
 
 debian_packages() {
@@ -142,6 +146,7 @@ debian_packages() {
     rm -rf "$deb"
     mkdir -p "$deb"
     find "$build/build-root/root/deb" -maxdepth 1 -type f -exec cp -t "$deb" {} +
+    drop_root "$build/build-root"
     lintian --fail-on error,warning "$deb"/*.changes || { echo "lintian reports the lines above"; return 1; }
     find "$deb" -maxdepth 1 -name "*.deb" ! -name "*-dbgsym_*" -printf "%f\n" | sort
 
@@ -170,6 +175,7 @@ debian_packages() {
     in_root 300 "$dir" 'ritornel-render /root/drumloop.wav /root/demo.wav >/dev/null' ||
         { echo "ritornel-render of pd-ritornel failed"; return 1; }
     same_render "ritornel-render of pd-ritornel" "$dir/root/demo.wav"
+    drop_root "$dir"
 }
 
 target_test() {

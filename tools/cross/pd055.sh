@@ -17,12 +17,7 @@ target_packages() {
 
 target_prepare() {
     if [ ! -x "$pd_root/usr/bin/pd" ]; then
-        local mirror
-        mirror=$(debian_mirror)
-        rm -rf "$pd_root" "$pd_root.new"
-        debootstrap --variant=minbase --include="$root_packages" trixie "$pd_root.new" "$mirror" \
-            >"$build/debootstrap.log" 2>&1 || { tail -20 "$build/debootstrap.log"; return 1; }
-        mv "$pd_root.new" "$pd_root"
+        make_root trixie "$pd_root" "$root_packages"
     fi
     mkdir -p "$build/bin"
     cat >"$build/bin/pd" <<LAUNCHER
