@@ -369,6 +369,18 @@ OUT's name too long|1|its name is too long|in.wav "out/$long_name"
 OUT where files cannot be made|1|cannot write OUT /proc/x.wav: /proc takes no new files|in.wav /proc/x.wav
 CASES
     cmp -s readonly.wav in.copy && cmp -s readonly.png in.copy || fail "a read-only OUT was replaced"
+    # without Pd or sox to run: what to install, named as the user's system names it
+    bounded=$(command -v timeout)
+    PATH=$work/nowhere "$bounded" 60 "$renderer" --external "$external" in.wav out/x.wav 2>message.txt
+    got=$?
+    [ "$got" = 1 ] && [ "$(cat message.txt)" = "ritornel-render: needs pd and sox on PATH (Debian's puredata and sox)" ] ||
+        fail "no pd or sox: exit status $got: $(cat message.txt)"
+    mkdir -p no-numpy/numpy
+    echo 'raise ModuleNotFoundError("no numpy here", name="numpy")' >no-numpy/numpy/__init__.py
+    PYTHONPATH=$work/no-numpy render in.wav out/x.wav --plot out/x.png 2>message.txt
+    got=$?
+    [ "$got" = 1 ] && [ "$(cat message.txt)" = "ritornel-render: --plot needs numpy (Debian's python3-numpy)" ] &&
+        [ -z "$(ls -A out)" ] || fail "--plot without numpy: exit status $got: $(cat message.txt)"
     # a write that fails mid-render (here past a file size limit, as on a full disk)
     sox -n -r 44100 -c 1 -b 24 long.wav synth 3 pluck 220
     (ulimit -f 100 && TMPDIR=$work/tmp render long.wav out/x.wav >/dev/null 2>message.txt)
