@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/cross/windows/wine-run.sh with a stand-in for wine that ends as told:
-# a run that Wine broke (its client's lost connection, status 1) runs once
-# more and is noted; a failed test, another failure or another Wine message
-# is never run again; the program's lines come out once, without CRs.
+# a run that Wine broke (its client's lost connection, status 1, or a failure
+# before the program printed a byte) runs once more and is noted; a failed
+# test, another failure or another Wine message is never run again; the
+# program's lines come out once, without CRs.
 # usage: wine_run_test.sh WINE_RUN_SH
 set -u
 runner=$1
@@ -17,8 +18,8 @@ plan=$WORK/plan
 IFS='|' read -r status out err <"$plan"  # \n in OUT and ERR: a line break
 sed -i 1d "$plan"
 echo "$1 $status" >>"$WORK/started"
-printf '%b\r\n' "$out"
-printf '%b\r\n' "$err" >&2
+[ -z "$out" ] || printf '%b\r\n' "$out"
+[ -z "$err" ] || printf '%b\r\n' "$err" >&2
 exit "$status"
 STANDIN
 chmod +x "$work/bin/wine"
@@ -30,11 +31,14 @@ while IFS=';' read -r what runs status plan; do
     got=$?
     [ "$got" = "$status" ] || fail "$what: status $got, not $status"
     [ "$(wc -l <"$work/started")" = "$runs" ] || fail "$what: $(wc -l <"$work/started") runs, not $runs"
+    # the lines of the last run planned, which a silent run has none of
     last=$(tail -1 "$work/started" | cut -d' ' -f2)
-    [ "$(head -1 "$work/out")" = "lines of a run ending $last" ] && ! grep -q $'\r' "$work/out" "$work/err" ||
+    last_out=$(cut -d'|' -f2 <<<"${plan##*/}")
+    expected=${last_out:+lines of a run ending $last}
+    [ "$(head -1 "$work/out")" = "$expected" ] && ! grep -q $'\r' "$work/out" "$work/err" ||
         fail "$what: printed '$(cat "$work/out")'"
     if [ "$runs" = 2 ]; then
-        grep -q "program.exe ended with status 1 and '$lost': run once more" "$work/prefix/reruns.log" ||
+        grep -qE "program.exe ended with status 1 and ('$lost'|nothing printed): run once more" "$work/prefix/reruns.log" ||
             fail "$what: the rerun is not noted"
     else
         [ ! -e "$work/prefix/reruns.log" ] || fail "$what: noted a rerun"
@@ -47,5 +51,7 @@ a failed test;1;1;1|lines of a run ending 1\n[  FAILED  ] Some.Test|$lost
 another message of Wine;1;1;1|lines of a run ending 1|wine: could not load kernel32.dll
 a failure of the program;1;1;1|lines of a run ending 1|error: something
 another status;1;66;66|lines of a run ending 66|
+Wine ended it before its first line;2;0;1||/0|lines of a run ending 0|
+Wine ended it before its first line twice;2;1;1||/1||
 CASES
 echo ok
