@@ -422,7 +422,7 @@ void RepeatEngine::learnBlockSettings(BlockSettings &block)
 
 double RepeatEngine::divisorBase() const
 {
-    return static_cast<double>(settings.divisorParam) * settings.divisorParam * mapping::divisorRange + mapping::divisorMin;
+    return mapping::divisorOf(settings.divisorParam);
 }
 
 // A high take-LFO output makes the take shorter; the length stays inside the
@@ -432,9 +432,7 @@ void RepeatEngine::startTake(const BlockSettings &block)
     writeIndex = 0;
     const double depth = settings.bufferLFO.depthParam;
     const double factor = 2.0 - (2.0 * bufferLFO.getCurrentValue(block.bufferShape) * depth - depth + 1.0);
-    const double shortness = 1.0 - settings.bufferParam;
-    const double ms = shortness * shortness * mapping::takeRangeMs + mapping::takeMinMs;
-    takeLength = truncToInt(ms * sampleRate * kMsToSeconds);
+    takeLength = truncToInt(mapping::takeMsOf(settings.bufferParam) * sampleRate * kMsToSeconds);
     takeLength = truncToInt(factor * takeLength);
     if (takeLength > maxBufferLength) takeLength = maxBufferLength;
     if (takeLength <= 1) takeLength = 2;

@@ -40,15 +40,8 @@ struct Control {
 constexpr float asGiven(float f) { return f; }
 
 namespace stored {
-inline double squared(double p) { return p * p; }
-inline float divisor(const RepeatEngine::State &e)
-{
-    return static_cast<float>(squared(e.settings.divisorParam) * mapping::divisorRange + mapping::divisorMin);
-}
-inline float take(const RepeatEngine::State &e)
-{
-    return static_cast<float>(squared(1.0 - e.settings.bufferParam) * mapping::takeRangeMs + mapping::takeMinMs);
-}
+inline float divisor(const RepeatEngine::State &e) { return static_cast<float>(mapping::divisorOf(e.settings.divisorParam)); }
+inline float take(const RepeatEngine::State &e) { return static_cast<float>(mapping::takeMsOf(e.settings.bufferParam)); }
 inline float bpm(const RepeatEngine::State &e) { return mapping::tempoToBpm(e.settings.tempoParam); }
 inline float row(float p) { return static_cast<float>(static_cast<double>(p) * mapping::rateRows); }
 inline float shape(float p) { return static_cast<float>(static_cast<double>(p) * mapping::shapeCount); }

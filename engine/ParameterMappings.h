@@ -25,6 +25,25 @@ constexpr float shapeCount = 7.0f;       // p = shape / 7
 // (take 100 ms, divisor 19) and moves a take or a slice by one sample.
 inline float rootOf(double x) { return std::sqrt(static_cast<float>(x)); }  // sqrtf
 
+// The stored divisor and take settings, 0 to 1, of a divisor and of a take
+// in ms, as the handlers keep them (at or below the least value: 0 and 1);
+// and, in double, the divisor and the take in ms a stored setting stands for,
+// as the engine reads them.
+inline float divisorSetting(float divisor)
+{
+    return divisor > divisorMin ? rootOf((static_cast<double>(divisor) - divisorMin) / divisorRange) : 0.0f;
+}
+inline float takeSetting(float ms)
+{
+    return ms > takeMinMs ? static_cast<float>(1.0 - rootOf((static_cast<double>(ms) - takeMinMs) / takeRangeMs)) : 1.0f;
+}
+inline double divisorOf(float p) { return static_cast<double>(p) * p * divisorRange + divisorMin; }
+inline double takeMsOf(float p)
+{
+    const double shortness = 1.0 - p;
+    return shortness * shortness * takeRangeMs + takeMinMs;
+}
+
 // A tempo in bpm as the tempo handler takes it, 0 to 1, in single precision
 // as Pd's [- 57] and [/ 423] work it out: a patch and a host reach the same
 // stored tempo from the same bpm.

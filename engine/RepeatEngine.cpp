@@ -71,19 +71,9 @@ void RepeatEngine::resetLFOs()
 
 void RepeatEngine::initPresets() { controls::applyFactorySettings(*this); }
 
-void RepeatEngine::setDivisor(float f)
-{
-    settings.divisorParam = f > mapping::divisorMin
-        ? mapping::rootOf((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange)
-        : 0.0f;
-}
+void RepeatEngine::setDivisor(float f) { settings.divisorParam = mapping::divisorSetting(f); }
 
-void RepeatEngine::setBuffer(float f)
-{
-    settings.bufferParam = f > mapping::takeMinMs
-        ? static_cast<float>(1.0 - mapping::rootOf((static_cast<double>(f) - mapping::takeMinMs) / mapping::takeRangeMs))
-        : 1.0f;
-}
+void RepeatEngine::setBuffer(float f) { settings.bufferParam = mapping::takeSetting(f); }
 
 void RepeatEngine::setTempo(float f) { settings.tempoParam = positiveOrZero(f); }
 

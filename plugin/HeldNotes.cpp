@@ -47,11 +47,7 @@ namespace notemap {
 namespace {
 
 // The divisor the engine reads from what its handler stores for `f`.
-double readBack(float f)
-{
-    const double p = mapping::rootOf((static_cast<double>(f) - mapping::divisorMin) / mapping::divisorRange);
-    return p * p * mapping::divisorRange + mapping::divisorMin;
-}
+double readBack(float f) { return mapping::divisorOf(mapping::divisorSetting(f)); }
 
 // The handler keeps a single-precision square root, and 2 reads back a hair
 // below 2, where every take would play straight through: the least value
