@@ -368,20 +368,23 @@ private:
         for (; channelCount_ > 0; --channelCount_) delete channels_[channelCount_ - 1];
     }
 
+    // The row of a note-value menu: the nearest, the nearer end outside
+    // them; not a number: the first, off.
+    static uint32_t noteRow(float v, uint32_t count)
+    {
+        const float last = static_cast<float>(count - 1);
+        return !(v > 0) ? 0 : v < last ? static_cast<uint32_t>(v + 0.5f) : count - 1;
+    }
+
     const params::NoteValue &takeNote() const
     {
-        // the nearest row, the nearer end outside them; not a number: off
-        const float v = values_[params::kTakeNote], last = params::kNoteValueCount - 1;
-        const uint32_t k = !(v > 0) ? 0 : v < last ? static_cast<uint32_t>(v + 0.5f) : static_cast<uint32_t>(last);
-        return params::kNoteValues[k];
+        return params::kNoteValues[noteRow(values_[params::kTakeNote], params::kNoteValueCount)];
     }
     bool takeInNotes() const { return takeNote().beats != 0; }
 
     const params::NoteValue &sliceNote() const
     {
-        const float v = values_[params::kSliceNote];
-        const uint32_t k = v >= 0 && v < params::kSliceValueCount ? static_cast<uint32_t>(v + 0.5f) : 0;
-        return params::kSliceValues[k < params::kSliceValueCount ? k : 0];
+        return params::kSliceValues[noteRow(values_[params::kSliceNote], params::kSliceValueCount)];
     }
     bool sliceInNotes() const { return sliceNote().beats != 0; }
 

@@ -998,7 +998,8 @@ INSTANTIATE_TEST_SUITE_P(Notes, SliceInNotes,
                                          SliceCase{"1/16 of a 1/4 take", 8, 9, 90, 8000},
                                          SliceCase{"1/8 triplet of a bar", 10, 14, 120, 8000},
                                          SliceCase{"1/64 dotted of a 1/4 take", 3, 9, 150, 1800},
-                                         SliceCase{"off: the divisor", 0, 9, 120, 480}));
+                                         SliceCase{"off: the divisor", 0, 9, 120, 480},
+                                         SliceCase{"15.6, past the last: 1/4 dotted of a bar", 15.6f, 14, 120, 36000}));
 
 // A preset sets how the effect sounds, not how it is played: the gate's
 // mode and the gate stay as they were.
